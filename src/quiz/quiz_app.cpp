@@ -1,0 +1,164 @@
+#include "quiz/quiz_app.h"
+
+#include "quiz/listing_output.h"
+#include "quiz/result_text.h"
+
+namespace {
+
+constexpr const char kIntroMessage[] =
+    "The test will have 30 questions to be completed in 40 minutes.\n"
+    " \n"
+    "The system will score the exam and will generate a \n"
+    "Provider Competency Examination Completion Certificate.\n"
+    " \n"
+    " \n"
+    "Click 'Start Quiz' when you're ready!";
+
+}  // namespace
+
+QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Question> questions,
+                 int listing_fd)
+    : master(std::move(master_window)), tk_(tk), questions_(questions), listing_fd_(listing_fd) {
+  start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });
+  prev_question_command_ = tk_.create_command([this](tk::Args) { prev_question(); });
+  next_question_command_ = tk_.create_command([this](tk::Args) { next_question(); });
+  check_answer_command_ = tk_.create_command([this](tk::Args) { check_answer(); });
+  scroll_region_command_ = tk_.create_command([this](tk::Args a) { update_scroll_region(a); });
+  scroll_sheet_command_ = tk_.create_command([this](tk::Args a) { scroll_sheet(a); });
+
+  tk_.call("wm", "title", master, "Multiple Choice Quiz");
+  current_question_index = 0;
+  score = 0;
+  student_answers.clear();
+
+  const auto intro_title =
+      tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
+                 "navy", "-bg", "white", "-wraplength", 750, "-justify", "center");
+  tk_.call("pack", intro_title, "-pady", 30);
+
+  const auto intro_message = tk_.create("label", master, "-text", kIntroMessage, "-font", arial_14_,
+                                        "-bg", "white", "-justify", "center");
+  tk_.call("pack", intro_message, "-pady", 10);
+
+  const auto start_button = tk_.create("button", master, "-text", "Start Quiz and Your Timer",
+                                       "-font", arial_14_, "-bg", "#007ACC", "-fg", "white",
+                                       "-padx", 10, "-pady", 5, "-command", start_quiz_command_);
+  tk_.call("pack", start_button, "-pady", 30);
+}
+
+QuizApp::~QuizApp() {
+  // The interpreter may outlive the app (tests build many apps in one), so
+  // leave nothing behind that would call into it.
+  if (wheel_bound_) unbind_sheet_wheel();
+  release_var();
+  for (const auto* command :
+       {&start_quiz_command_, &prev_question_command_, &next_question_command_,
+        &check_answer_command_, &scroll_region_command_, &scroll_sheet_command_}) {
+    tk_.delete_command(*command);
+  }
+}
+
+void QuizApp::start_quiz() {
+  clear_screen();
+  display_title();
+  display_question();
+}
+
+void QuizApp::clear_screen() {
+  for (const auto& child : tk_.children(master)) tk_.call("destroy", child);
+}
+
+void QuizApp::display_title() {
+  title_label = tk_.create("label", master, "-text", "Multiple Choice Quiz", "-font",
+                           arial_20_bold_, "-fg", "navy", "-bg", "white");
+  tk_.call("pack", *title_label, "-pady", tk::list(10, 20));
+}
+
+void QuizApp::display_question() {
+  for (const auto& child : tk_.children(master)) {
+    const bool is_title =
+        child == title_label && tk_.call("winfo", "class", child).str() == "Label";
+    if (!is_title) tk_.call("destroy", child);
+  }
+  // The previous question's radio buttons are gone, and with them the only users of its variable.
+  release_var();
+
+  if (current_question_index >= question_count()) {
+    display_result();
+    return;
+  }
+  const Question& question = questions_[static_cast<std::size_t>(current_question_index)];
+
+  const auto number =
+      tk_.create("label", master, "-text", "Question " + std::to_string(current_question_index + 1),
+                 "-font", arial_14_, "-justify", "left", "-wraplength", 650);
+  tk_.call("pack", number, "-pady", tk::list(5, 5), "-anchor", "w");
+
+  const auto prompt = tk_.create("label", master, "-text", question.prompt, "-font", arial_14_,
+                                 "-justify", "left", "-wraplength", 655);
+  tk_.call("pack", prompt, "-pady", tk::list(5, 20), "-padx", tk::list(25, 10), "-anchor", "w");
+
+  // A fresh variable holding no option's text, so no option starts chosen.
+  var = tk_.new_name("quiz_var");
+  tk_.set_var(*var, "None");
+
+  for (const auto& option : question.options) {
+    const auto radio =
+        tk_.create("radiobutton", master, "-text", option, "-font", arial_12_, "-variable", *var,
+                   "-value", option, "-wraplength", 650, "-justify", "left");
+    tk_.call("pack", radio, "-anchor", "w", "-padx", 20);
+  }
+
+  const auto previous = tk_.create("button", master, "-text", "Previous", "-font", arial_14_,
+                                   "-command", prev_question_command_);
+  tk_.call("pack", previous, "-side", "left", "-padx", 20);
+
+  const auto next = tk_.create("button", master, "-text", "Next", "-font", arial_14_, "-command",
+                               next_question_command_);
+  tk_.call("pack", next, "-side", "right", "-padx", 20);
+
+  const auto confirm_button = tk_.create("button", master, "-text", "Confirm", "-font", arial_14_,
+                                         "-command", check_answer_command_);
+  tk_.call("pack", confirm_button, "-pady", 10);
+}
+
+void QuizApp::prev_question() {
+  if (current_question_index > 0) {
+    --current_question_index;
+    display_question();
+  }
+}
+
+void QuizApp::next_question() {
+  if (current_question_index < question_count() - 1) {
+    ++current_question_index;
+    display_question();
+  }
+}
+
+void QuizApp::check_answer() {
+  if (current_question_index >= question_count()) return;  // no question on screen
+  const std::string answer = var ? tk_.get_var(*var) : "None";
+  const auto& correct = questions_[static_cast<std::size_t>(current_question_index)].answer;
+
+  // A repeated confirmation replaces the earlier one, in the score as in the
+  // record, so the score always matches the answer sheet.
+  auto [entry, first_time] = student_answers.try_emplace(current_question_index, answer);
+  if (!first_time) {
+    if (entry->second == correct) --score;
+    entry->second = answer;
+  }
+  if (answer == correct) ++score;
+
+  ++current_question_index;
+  display_question();
+  for (const auto& child : tk_.children(master)) tk_.call("destroy", child);
+  display_question();
+}
+
+void QuizApp::release_var() {
+  if (var) {
+    tk_.unset_var(*var);
+    var.reset();
+  }
+}

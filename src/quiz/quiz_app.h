@@ -1,0 +1,75 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "questions/question.h"
+#include "tk/interp.h"
+
+// The quiz: its state and its three screens (intro, question, result), all
+// built in the main window. Every change of screen destroys widgets and
+// creates new ones; nothing is hidden or disabled.
+class QuizApp {
+ public:
+  // Builds the intro screen in master (normally "."). The bank must outlive
+  // the app. The result screen writes its listing of prompts to listing_fd.
+  QuizApp(tk::Interp& tk, std::string master, std::span<const Question> questions,
+          int listing_fd = STDOUT_FILENO);
+  ~QuizApp();
+  QuizApp(const QuizApp&) = delete;
+  QuizApp& operator=(const QuizApp&) = delete;
+
+  void start_quiz();
+  void clear_screen();
+  void display_title();
+  void display_question();
+  void prev_question();
+  void next_question();
+  void check_answer();
+  void display_result();
+
+  // Path name of the main window all screens are built in.
+  const std::string master;
+  // 0-based position of the question shown; the question count once the quiz is over.
+  int current_question_index = 0;
+  // Number of questions whose recorded answer is their correct answer.
+  int score = 0;
+  // Recorded answer by question position; "None" when confirmed with no choice.
+  std::map<int, std::string> student_answers;
+  // The title label most recently created; it may have been destroyed since.
+  std::optional<std::string> title_label;
+  // Name of the selection variable of the question screen on show, if any.
+  std::optional<std::string> var;
+
+ private:
+  int question_count() const { return static_cast<int>(questions_.size()); }
+  void release_var();
+  void update_scroll_region(tk::Args args);
+  void scroll_sheet(tk::Args args);
+  void bind_sheet_wheel(const std::string& canvas);
+  void unbind_sheet_wheel();
+
+  tk::Interp& tk_;
+  std::span<const Question> questions_;
+  int listing_fd_;
+
+  tk::Obj arial_12_ = tk::list("Arial", 12);
+  tk::Obj arial_12_bold_ = tk::list("Arial", 12, "bold");
+  tk::Obj arial_14_ = tk::list("Arial", 14);
+  tk::Obj arial_18_bold_ = tk::list("Arial", 18, "bold");
+  tk::Obj arial_20_bold_ = tk::list("Arial", 20, "bold");
+  tk::Obj arial_25_bold_ = tk::list("Arial", 25, "bold");
+
+  // Tcl commands bound to the member functions above, deleted with the app.
+  std::string start_quiz_command_;
+  std::string prev_question_command_;
+  std::string next_question_command_;
+  std::string check_answer_command_;
+  std::string scroll_region_command_;
+  std::string scroll_sheet_command_;
+  bool wheel_bound_ = false;
+};

@@ -1,0 +1,131 @@
+// The result screen: score, percentage and the scrolling answer sheet.
+#include <cstdlib>
+
+#include "quiz/listing_output.h"
+#include "quiz/quiz_app.h"
+#include "quiz/result_text.h"
+
+namespace {
+
+// Mouse-wheel events as X11 (buttons 4 and 5) and other platforms deliver them.
+constexpr const char* kWheelEvents[] = {"<Button-4>", "<Button-5>", "<MouseWheel>"};
+
+}  // namespace
+
+void QuizApp::display_result() {
+  clear_screen();
+  const int count = question_count();
+  const std::string result = result_text(score, count);
+  const std::string percent_score = format_percent(score, count);
+
+  const auto heading = tk_.create("label", master, "-text", "Your Test Score is", "-font",
+                                  arial_20_bold_, "-justify", "center");
+  tk_.call("pack", heading, "-pady", tk::list(50, 0), "-padx", tk::list(200, 0), "-anchor", "w");
+
+  const auto percent = tk_.create("label", master, "-text", percent_score, "-font", arial_25_bold_,
+                                  "-justify", "center");
+  tk_.call("pack", percent, "-pady", tk::list(20, 0), "-padx", tk::list(270, 0), "-anchor", "w");
+
+  const auto result_label =
+      tk_.create("label", master, "-text", result, "-font", arial_20_bold_, "-justify", "left");
+  tk_.call("pack", result_label, "-pady", tk::list(40, 0), "-padx", tk::list(100, 0), "-anchor",
+           "w");
+
+  const auto container = tk_.create("frame", master);
+  tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10);
+
+  const auto canvas = tk_.create("canvas", container);
+  const auto scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
+                                    tk::list(canvas, "yview"));
+  const auto scrollable_frame = tk_.create("frame", canvas);
+  tk_.call("bind", scrollable_frame, "<Configure>", tk::list(scroll_region_command_, canvas));
+  tk_.call(canvas, "create", "window", 0, 0, "-window", scrollable_frame, "-anchor", "nw");
+  tk_.call(canvas, "configure", "-yscrollcommand", tk::list(scrollbar, "set"));
+  tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
+  tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
+  bind_sheet_wheel(canvas);
+
+  const auto sheet_title =
+      tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font", arial_18_bold_);
+  tk_.call("pack", sheet_title, "-pady", 10);
+
+  std::string listing;
+  for (int i = 1; i <= count; ++i) {
+    const Question& question = questions_[static_cast<std::size_t>(i - 1)];
+    const auto recorded = student_answers.find(i - 1);
+    const std::string_view student_ans =
+        recorded == student_answers.end() ? "No answer" : std::string_view(recorded->second);
+    const std::string_view correct_ans = question.answer;
+
+    const auto question_heading = tk_.create(
+        "label", scrollable_frame, "-text", " Q" + std::to_string(i) + ": " + question.prompt,
+        "-font", arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", 700);
+    tk_.call("pack", question_heading, "-pady", tk::list(5, 0), "-padx", 20, "-fill", "x");
+
+    listing += "\nQ";
+    listing += std::to_string(i);
+    listing += ". ";
+    listing += question.prompt;
+    listing += '\n';
+
+    for (const auto& option : question.options) {
+      const OptionMark mark = mark_option(option, correct_ans, student_ans);
+      const auto option_label = tk_.create(
+          "label", scrollable_frame, "-text", option_label_text(mark, option), "-font", arial_12_,
+          "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", 700);
+      tk_.call("pack", option_label, "-anchor", "w", "-padx", 20);
+    }
+  }
+  // One write per listing, so a reader of a pipe gets it whole and at once.
+  write_listing(listing_fd_, listing);
+}
+
+// Keeps the canvas's scroll region equal to everything drawn on it.
+void QuizApp::update_scroll_region(tk::Args args) {
+  const tk::Obj canvas(tk::word(args, 0));
+  tk_.call(canvas, "configure", "-scrollregion", tk_.call(canvas, "bbox", "all"));
+}
+
+// Wheel events reach the main window's binding from every widget in it; only
+// those over the answer sheet's canvas or anything inside it scroll it.
+void QuizApp::scroll_sheet(tk::Args args) {
+  const tk::Obj canvas(tk::word(args, 0));
+  const std::string_view widget = tk::Obj(tk::word(args, 1)).str();
+  const std::string_view canvas_path = canvas.str();
+  const bool over_sheet =
+      widget == canvas_path ||
+      (widget.starts_with(canvas_path) && widget.substr(canvas_path.size()).starts_with('.'));
+  if (!over_sheet) return;
+
+  // args[2] is "up", "down" or a <MouseWheel> delta (positive away from the user).
+  const std::string_view how = tk::Obj(tk::word(args, 2)).str();
+  int units = 0;
+  if (how == "up") {
+    units = -1;
+  } else if (how == "down") {
+    units = 1;
+  } else {
+    const int delta = std::atoi(std::string(how).c_str());
+    units = delta > 0 ? -std::max(1, delta / 120) : std::max(1, -delta / 120);
+    if (delta == 0) return;
+  }
+  tk_.call(canvas, "yview", "scroll", units, "units");
+}
+
+void QuizApp::bind_sheet_wheel(const std::string& canvas) {
+  const char* how[] = {"up", "down", "%D"};
+  for (std::size_t i = 0; i < std::size(kWheelEvents); ++i) {
+    tk_.call("bind", master, tk_.literal(kWheelEvents[i]),
+             tk::list(scroll_sheet_command_, canvas, "%W", how[i]));
+  }
+  wheel_bound_ = true;
+}
+
+void QuizApp::unbind_sheet_wheel() {
+  try {
+    for (const char* event : kWheelEvents) tk_.call("bind", master, tk_.literal(event), "");
+  } catch (const tk::Error&) {
+    // The main window is already gone, and its bindings with it.
+  }
+  wheel_bound_ = false;
+}
