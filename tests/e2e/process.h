@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The quiz binary started as a separate process, as a user starts it.
+class QuizProcess {
+ public:
+  enum class Stdout { Capture, Closed, PipeClosedAtOnce };
+
+  // Starts the binary with the given environment changes ("NAME=value" sets,
+  // "NAME" alone removes).
+  explicit QuizProcess(const std::vector<std::string>& env_changes = {},
+                       Stdout stdout_mode = Stdout::Capture);
+  ~QuizProcess();
+  QuizProcess(const QuizProcess&) = delete;
+  QuizProcess& operator=(const QuizProcess&) = delete;
+
+  // Waits for the process to end (killing it after timeout_ms) and returns
+  // its exit status, or 128 + signal number if a signal ended it.
+  int wait(int timeout_ms = 10000);
+  bool running();
+  std::string read_stdout();  // after wait(): all it wrote
+  std::string read_stderr();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_fd_ = -1;
+  int stderr_fd_ = -1;
+  std::string stdout_;
+  std::string stderr_;
+  int status_ = -1;
+  void drain(int timeout_ms);
+};
