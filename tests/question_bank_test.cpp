@@ -1,10 +1,10 @@
+#include "questions/question_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
-
-#include "questions/question_bank.h"
 
 namespace {
 
@@ -64,9 +64,8 @@ TEST(QuestionBank, TextsKeepTheirSpacesAndQuotationMarks) {
   EXPECT_NE(bank()[11].answer, bank()[11].options[1]);
   EXPECT_EQ(bank()[20].options[3], "Multiple choice");
 
-  EXPECT_EQ(bank()[16].prompt,
-            " A request for a program provider to manage an individual" + kRightQuote +
-                "s funds must be in writing:");
+  EXPECT_EQ(bank()[16].prompt, " A request for a program provider to manage an individual" +
+                                   kRightQuote + "s funds must be in writing:");
   for (std::size_t i = 0; i < bank().size(); ++i) {
     const bool has_quote = bank()[i].prompt.find(kRightQuote) != std::string::npos;
     EXPECT_EQ(has_quote, i == 16 || i == 20 || i == 25 || i == 27) << "question " << i + 1;

@@ -1,8 +1,8 @@
+#include "quiz/result_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "quiz/result_text.h"
 
 TEST(FormatPercent, EveryScoreOutOfThirty) {
   const char* const shown[31] = {
@@ -17,7 +17,7 @@ TEST(FormatPercent, EveryScoreOutOfThirty) {
 
 TEST(FormatPercent, OtherQuestionCounts) {
   EXPECT_EQ(format_percent(1, 3), "33.33%");
-  EXPECT_EQ(format_percent(1, 8), "12.5%");   // a single decimal is not padded
+  EXPECT_EQ(format_percent(1, 8), "12.5%");  // a single decimal is not padded
   EXPECT_EQ(format_percent(1, 1), "100.0%");
 }
 
@@ -35,13 +35,13 @@ TEST(MarkOption, FirstMatchingRuleDecides) {
     std::string_view color;
   };
   const Case cases[] = {
-      {"A", "A", "A", "\u2714", "green"},      // chosen and correct
-      {"B", "A", "B", "X", "red"},             // chosen and wrong
-      {"A", "A", "B", "\u2714", "green"},      // correct, not chosen
-      {"C", "A", "B", "", "black"},            // neither
-      {"A", "A", "None", "\u2714", "green"},   // confirmed with nothing chosen
-      {"B", "A", "No answer", "", "black"},    // never confirmed
-      {"A ", "A", "A", "", "black"},           // equality is exact, spaces count
+      {"A", "A", "A", "\u2714", "green"},     // chosen and correct
+      {"B", "A", "B", "X", "red"},            // chosen and wrong
+      {"A", "A", "B", "\u2714", "green"},     // correct, not chosen
+      {"C", "A", "B", "", "black"},           // neither
+      {"A", "A", "None", "\u2714", "green"},  // confirmed with nothing chosen
+      {"B", "A", "No answer", "", "black"},   // never confirmed
+      {"A ", "A", "A", "", "black"},          // equality is exact, spaces count
   };
   for (const auto& c : cases) {
     const OptionMark mark = mark_option(c.option, c.correct, c.chosen);

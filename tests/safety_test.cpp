@@ -7,11 +7,12 @@ class ScriptLikeTexts : public QuizTest {
  protected:
   void SetUp() override {
     tk.set_var("x", "substituted");
-    start_app({Question(" [set ::ran prompt] $x {unbalanced \\ \"quoted\" \u00e9\u2019",
-                        {"[exit 3]", "$x", "{", "}", "\\", "\"", "caf\u00e9 \u2714 [set ::ran option]"},
-                        "$x"),
-               Question(" Second", {"a", "b"}, "b")},
-              devnull());
+    start_app(
+        {Question(" [set ::ran prompt] $x {unbalanced \\ \"quoted\" \u00e9\u2019",
+                  {"[exit 3]", "$x", "{", "}", "\\", "\"", "caf\u00e9 \u2714 [set ::ran option]"},
+                  "$x"),
+         Question(" Second", {"a", "b"}, "b")},
+        devnull());
     press("Start Quiz and Your Timer");
   }
 };

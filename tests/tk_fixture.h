@@ -39,7 +39,8 @@ class TkTest : public ::testing::Test {
     Tcl_Obj** words = nullptr;
     Tcl_ListObjGetElements(nullptr, info.get(), &count, &words);
     std::map<std::string, std::string> options;
-    for (int i = 0; i + 1 < count; i += 2) options[Tcl_GetString(words[i])] = Tcl_GetString(words[i + 1]);
+    for (int i = 0; i + 1 < count; i += 2)
+      options[Tcl_GetString(words[i])] = Tcl_GetString(words[i + 1]);
     return options;
   }
 
