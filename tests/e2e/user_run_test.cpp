@@ -1,0 +1,253 @@
+// The built binary on the suite's X server, driven only by real input events
+// (xdotool), closed the way a window manager's close button closes it.
+//
+// Where to click is learnt from a layout twin: a QuizApp run in this process
+// on the same display, shown below the real window, which takes every action
+// the real program is given. After each action the two windows must be equal
+// pixel for pixel, so the real program shows exactly what the in-process
+// tests have checked, widget by widget.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "e2e/process.h"
+#include "e2e/x11.h"
+#include "questions/question_bank.h"
+#include "quiz/quiz_app.h"
+#include "tk/interp.h"
+
+namespace {
+
+const std::string kTitle = "Multiple Choice Quiz";
+
+std::string expected_listing(const QuestionBank& bank) {
+  std::string listing;
+  for (std::size_t i = 0; i < bank.size(); ++i) {
+    listing += "\nQ" + std::to_string(i + 1) + ". " + bank[i].prompt + "\n";
+  }
+  return listing;
+}
+
+}  // namespace
+
+class UserRun : public ::testing::Test {
+ protected:
+  ~UserRun() override {
+    if (null_fd >= 0) close(null_fd);
+  }
+
+  void start(QuizProcess::Stdout stdout_mode = QuizProcess::Stdout::Capture) {
+    quiz = std::make_unique<QuizProcess>(std::vector<std::string>{}, stdout_mode);
+    window = x.find_window(kTitle);
+    ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+
+    // The twin stands below the real window, clear of it and of the pointer's resting place.
+    tk.call("wm", "geometry", ".", "750x400+0+500");
+    twin.emplace(tk, ".", bank, null_fd);
+    tk.call("wm", "title", ".", "Layout twin");
+    tk.call("update");
+    twin_window = std::stoul(std::string(tk.call("wm", "frame", ".").str()), nullptr, 16);
+    expect_same_screen("intro");
+  }
+
+  // The child of parent (recursively) of the given class whose option has value.
+  std::optional<std::string> twin_widget(const char* widget_class, const char* option,
+                                         const std::string& value,
+                                         const std::string& parent = ".") {
+    for (const auto& child : tk.children(parent)) {
+      if (tk.call("winfo", "class", child).str() == widget_class &&
+          tk.call(child, "cget", tk.literal(option)).str() == value) {
+        return child;
+      }
+      if (auto found = twin_widget(widget_class, option, value, child)) return found;
+    }
+    return std::nullopt;
+  }
+
+  // Where on the screen the real program shows what the twin shows at path,
+  // offset from the widget's top-left corner (centre by default).
+  std::pair<int, int> screen_point(const std::string& path, std::optional<int> dx = {},
+                                   std::optional<int> dy = {}) {
+    const auto number = [&](const char* what, const std::string& p) {
+      return std::stoi(std::string(tk.call("winfo", tk.literal(what), p).str()));
+    };
+    const int left = number("rootx", path) - number("rootx", ".");
+    const int top = number("rooty", path) - number("rooty", ".");
+    const auto real = x.geometry(window);
+    return {real.x + left + dx.value_or(number("width", path) / 2),
+            real.y + top + dy.value_or(number("height", path) / 2)};
+  }
+
+  void click_at(std::pair<int, int> point, int button = 1, int repeat = 1) {
+    ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(point.first),
+                       std::to_string(point.second), "click", "--repeat", std::to_string(repeat),
+                       "--delay", "5", std::to_string(button)}),
+              0);
+    // Rest the pointer outside both windows so no widget stays highlighted.
+    xdotool({"mousemove", "--sync", "1270", "1010"});
+  }
+
+  void press(const std::string& button_text) {
+    const auto button = twin_widget("Button", "-text", button_text);
+    ASSERT_TRUE(button) << "no button " << button_text;
+    click_at(screen_point(*button));
+    tk.call(*button, "invoke");
+    expect_same_screen("after " + button_text);
+  }
+
+  void choose(const std::string& option) {
+    const auto radio = twin_widget("Radiobutton", "-value", option);
+    ASSERT_TRUE(radio) << "no option " << option;
+    click_at(screen_point(*radio));
+    tk.call(*radio, "select");
+    expect_same_screen("after choosing " + option);
+  }
+
+  void expect_same_screen(const std::string& step) {
+    tk.call("update");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string real, expected;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      tk.call("update");
+      real = x.pixels(window);
+      expected = x.pixels(twin_window);
+    } while (real != expected && std::chrono::steady_clock::now() < deadline);
+    if (real != expected) {
+      save_screenshot(window, QUIZ_ARTIFACTS, "mismatch-real");
+      save_screenshot(twin_window, QUIZ_ARTIFACTS, "mismatch-twin");
+    }
+    ASSERT_FALSE(real.empty()) << "could not read the window's pixels " << step;
+    ASSERT_EQ(real.size(), expected.size()) << step;
+    ASSERT_TRUE(real == expected) << "the window differs from its twin " << step
+                                  << "; see mismatch-*.xwd in " << QUIZ_ARTIFACTS;
+  }
+
+  int close_window() {
+    x.request_close(window);
+    return quiz->wait();
+  }
+
+  std::string twin_text(std::size_t child) {
+    return std::string(tk.call(tk.children(".").at(child), "cget", "-text").str());
+  }
+
+  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  XSession x;
+  tk::Interp tk{"twin"};
+  QuestionBank bank = make_question_bank();
+  std::optional<QuizApp> twin;
+  std::unique_ptr<QuizProcess> quiz;
+  Window window = 0;
+  Window twin_window = 0;
+};
+
+TEST_F(UserRun, OpensTitledAndSizedAndClosesQuietlyOnTheIntroScreen) {
+  start();
+  const auto g = x.geometry(window);
+  EXPECT_EQ(g.width, 750);
+  EXPECT_EQ(g.height, 400);
+  save_screenshot(window, QUIZ_ARTIFACTS, "01-intro");
+  EXPECT_EQ(close_window(), 0);
+  EXPECT_EQ(quiz->read_stdout(), "");
+  EXPECT_EQ(quiz->read_stderr(), "");
+}
+
+TEST_F(UserRun, ClosesOnAQuestionScreen) {
+  start();
+  press("Start Quiz and Your Timer");
+  press("Next");
+  EXPECT_EQ(close_window(), 0);
+  EXPECT_EQ(quiz->read_stdout(), "");
+}
+
+TEST_F(UserRun, WholeRunByMouseToTheResultScreen) {
+  start();
+  press("Start Quiz and Your Timer");
+  save_screenshot(window, QUIZ_ARTIFACTS, "02-question-1");
+  press("Previous");  // nothing before question 1
+  choose(bank[0].answer);
+  press("Confirm");  // right
+  save_screenshot(window, QUIZ_ARTIFACTS, "03-question-2");
+  choose(bank[1].options[1]);
+  press("Confirm");  // wrong
+  press("Confirm");  // question 3 with nothing chosen
+  press("Next");     // question 4 skipped
+  press("Previous");
+  press("Next");
+  for (std::size_t q = 4; q < 29; ++q) {
+    choose(bank[q].answer);
+    press("Confirm");
+  }
+  press("Next");  // nothing after question 30
+  choose(bank[29].answer);
+  save_screenshot(window, QUIZ_ARTIFACTS, "04-question-30");
+  press("Confirm");
+  save_screenshot(window, QUIZ_ARTIFACTS, "05-result");
+
+  // 27 right: questions 1 and 5 to 30.
+  EXPECT_EQ(twin_text(0), "Your Test Score is");
+  EXPECT_EQ(twin_text(1), "90.0%");
+  EXPECT_EQ(twin_text(2), "Results: You scored 27 out of 30.");
+
+  const auto container = tk.children(".").at(3);
+  const auto canvas = tk.children(container).at(0);
+  const auto scrollbar = tk.children(container).at(1);
+
+  click_at(screen_point(canvas), 5, 300);  // wheel down, well past the end
+  tk.call(canvas, "yview", "moveto", "1.0");
+  expect_same_screen("after the wheel scrolled down");
+  save_screenshot(window, QUIZ_ARTIFACTS, "06-result-sheet-end");
+
+  click_at(screen_point(canvas), 4, 300);
+  tk.call(canvas, "yview", "moveto", "0.0");
+  expect_same_screen("after the wheel scrolled up");
+
+  // The scroll bar: pages through the trough, then the last steps on the arrow.
+  const int height = std::stoi(std::string(tk.call("winfo", "height", scrollbar).str()));
+  click_at(screen_point(scrollbar, {}, height - 24), 1, 60);
+  click_at(screen_point(scrollbar, {}, height - 5), 1, 30);
+  tk.call(canvas, "yview", "moveto", "1.0");
+  expect_same_screen("after the scroll bar scrolled down");
+
+  EXPECT_EQ(close_window(), 0);
+  const std::string listing = expected_listing(bank);
+  EXPECT_EQ(quiz->read_stdout(), listing + listing);
+  EXPECT_EQ(quiz->read_stderr(), "");
+}
+
+TEST_F(UserRun, KeyboardChoosesAndConfirms) {
+  start();
+  press("Start Quiz and Your Timer");
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+  // Question 1: Tab to the fourth option (the answer), space; on to Confirm
+  // past Previous and Next, space.
+  ASSERT_EQ(xdotool({"key", "--delay", "30", "Tab", "Tab", "Tab", "Tab", "space", "Tab", "Tab",
+                     "Tab", "space"}),
+            0);
+  tk.call(*twin_widget("Radiobutton", "-value", bank[0].answer), "select");
+  tk.call(*twin_widget("Button", "-text", "Confirm"), "invoke");
+  expect_same_screen("after choosing and confirming with the keyboard");
+  EXPECT_EQ(close_window(), 0);
+}
+
+class UnreadOutput : public UserRun, public ::testing::WithParamInterface<QuizProcess::Stdout> {};
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrReaderGone, UnreadOutput,
+                         ::testing::Values(QuizProcess::Stdout::Closed,
+                                           QuizProcess::Stdout::PipeClosedAtOnce));
+
+TEST_P(UnreadOutput, StillReachesTheResultAndClosesCleanly) {
+  start(GetParam());
+  press("Start Quiz and Your Timer");
+  for (int i = 0; i < 29; ++i) press("Next");
+  press("Confirm");
+  EXPECT_EQ(twin_text(0), "Your Test Score is");
+  EXPECT_EQ(close_window(), 0);
+  EXPECT_EQ(quiz->read_stderr(), "");
+}
