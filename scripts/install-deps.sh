@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  tcl8.6-dev tk8.6-dev
+  tcl8.6-dev tk8.6-dev tk8.6
   fonts-liberation
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev

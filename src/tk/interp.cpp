@@ -68,6 +68,9 @@ Interp::Interp(const char* app_name) : interp_(nullptr) {
     Tcl_DeleteInterp(interp_);
     throw DisplayError(message);
   }
+  // Tk's `send` runs scripts from any client of the X server inside this
+  // process; nothing here uses it, and without the command Tk answers none.
+  call("rename", "send", "");
 }
 
 Interp::~Interp() {
