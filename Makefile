@@ -1,9 +1,10 @@
 # The two everyday commands: `make run` and `make test`. Both install what is
 # missing from Debian, configure and build; nothing else needs to be done first.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench package clean
+.PHONY: deps configure build sanitize-build run test test-main test-sanitized bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,8 +18,21 @@ build: configure
 run: build
 	$(BUILD)/quiz
 
-test: build
+# The whole suite, then the in-process suites and the soak again under
+# AddressSanitizer (leaks included) and UBSan.
+test: test-main test-sanitized
+
+test-main: build
 	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+sanitize-build: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-sanitized: sanitize-build
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench
@@ -27,4 +41,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
