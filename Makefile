@@ -4,7 +4,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build sanitize-build run test test-main test-sanitized bench package clean
+.PHONY: deps configure build sanitize-build run test test-main test-sanitized bench \
+        bench-callgrind package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -34,8 +35,17 @@ test-sanitized: sanitize-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Our screens against the same screens made by Tk's scripting, side by side:
+# in-process times (median of 5), then the whole process (start-up, memory).
 bench: build
-	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench
+	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_repetitions=5 \
+	  --benchmark_report_aggregates_only=true
+	scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench $(BUILD)/quiz \
+	  $(BUILD)/bench/quiz_scripted_run
+
+# The same in-process cases as instruction counts (valgrind): slow, but steady.
+bench-callgrind: build
+	scripts/with-xvfb.sh bench/callgrind.sh $(BUILD)/bench/quiz_bench
 
 package: build
 	cd $(BUILD) && cpack -G DEB
