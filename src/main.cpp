@@ -6,6 +6,7 @@
 
 #include "questions/question_bank.h"
 #include "quiz/quiz_app.h"
+#include "quiz/window_icon.h"
 #include "tk/interp.h"
 
 namespace {
@@ -29,6 +30,7 @@ int main(int /*argc*/, char** argv) {
     tk::find_executable(argv[0]);
     tk::Interp tk("quiz");
     tk.call("wm", "geometry", ".", "750x400");
+    set_window_icon(tk, ".");
     QuizApp app(tk, ".", questions);
     Tk_MainLoop();
   } catch (const tk::DisplayError& e) {

@@ -152,6 +152,7 @@ TEST_F(UserRun, OpensTitledAndSizedAndClosesQuietlyOnTheIntroScreen) {
   const auto g = x.geometry(window);
   EXPECT_EQ(g.width, 750);
   EXPECT_EQ(g.height, 400);
+  EXPECT_EQ(x.icon_size(window), (std::pair<long, long>{48, 48})) << "the task bar icon";
   save_screenshot(window, QUIZ_ARTIFACTS, "01-intro");
   EXPECT_EQ(close_window(), 0);
   EXPECT_EQ(quiz->read_stdout(), "");

@@ -93,6 +93,24 @@ std::string XSession::pixels(Window window) {
   return bytes;
 }
 
+std::pair<long, long> XSession::icon_size(Window window) {
+  Atom type;
+  int format;
+  unsigned long count, remaining;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display_, window, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count,
+                         &remaining, &data) != Success ||
+      data == nullptr || count < 2) {
+    if (data != nullptr) XFree(data);
+    return {0, 0};
+  }
+  const auto* values = reinterpret_cast<const long*>(data);
+  const std::pair<long, long> size{values[0], values[1]};
+  XFree(data);
+  return size;
+}
+
 void XSession::request_close(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

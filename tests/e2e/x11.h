@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Just enough Xlib for tests that look at another process's window: find it
@@ -25,6 +26,9 @@ class XSession {
 
   // The window's pixels as raw bytes (ZPixmap), for exact comparison.
   std::string pixels(Window window);
+
+  // Width and height of the first image in the window's _NET_WM_ICON, or {0, 0}.
+  std::pair<long, long> icon_size(Window window);
 
   // A WM_PROTOCOLS / WM_DELETE_WINDOW client message: the close button.
   void request_close(Window window);
