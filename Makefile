@@ -38,7 +38,8 @@ test-sanitized: sanitize-build
 # Our screens against the same screens made by Tk's scripting, side by side:
 # in-process times (median of 5), then the whole process (start-up, memory).
 bench: build
-	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_repetitions=5 \
+	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_min_time=1 \
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench $(BUILD)/quiz \
 	  $(BUILD)/bench/quiz_scripted_run
