@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tk_fixture.h"
+
+using TkLayer = TkTest;
+
+TEST_F(TkLayer, ToolkitErrorsCarryTheToolkitsMessage) {
+  try {
+    tk.call("label", ".x", "-nosuchoption", 1);
+    FAIL() << "no error";
+  } catch (const tk::Error& e) {
+    EXPECT_STREQ(e.what(), "unknown option \"-nosuchoption\"");
+  }
+  EXPECT_THROW(tk.call("no_such_command"), tk::Error);
+  EXPECT_THROW(tk.get_var("no_such_variable"), tk::Error);
+}
+
+TEST_F(TkLayer, EveryArgumentIsOneWordAsItStands) {
+  const std::string text = "a [set ::ran 1] $x {b \\ \"c\" }";
+  tk.call("set", "::copy", text);
+  EXPECT_EQ(tk.get_var("::copy"), text);
+  EXPECT_EQ(eval("info", "exists", "::ran"), "0");
+  EXPECT_EQ(eval("llength", tk::list("Arial", 20, "bold")), "3");
+  EXPECT_EQ(eval("lindex", tk::list(5, text), 1), text);
+}
+
+TEST_F(TkLayer, CommandsCallBackWithTheirArgumentsAndReportFailures) {
+  std::vector<std::string> received;
+  const std::string command = tk.create_command([&](tk::Args args) {
+    for (Tcl_Obj* arg : args) received.emplace_back(Tcl_GetString(arg));
+    if (received.size() > 2) throw std::runtime_error("too many");
+  });
+  tk.call(command, "one", "[two]");
+  EXPECT_EQ(received, (std::vector<std::string>{"one", "[two]"}));
+  try {
+    tk.call(command, "three");
+    FAIL() << "no error";
+  } catch (const tk::Error& e) {
+    EXPECT_STREQ(e.what(), "too many");
+  }
+  tk.delete_command(command);
+  EXPECT_THROW(tk.call(command), tk::Error);
+}
+
+TEST_F(TkLayer, NamesAreNeverHandedOutTwice) {
+  std::set<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(names.insert(tk.new_child_path(".")).second);
+    EXPECT_TRUE(names.insert(tk.new_name("v")).second);
+  }
+  const std::string frame = tk.create("frame", ".");
+  const std::string child = tk.create("label", frame, "-text", "x");
+  EXPECT_EQ(child.rfind(frame + ".", 0), 0u) << child;
+  EXPECT_EQ(children(frame), std::vector<std::string>{child});
+}
+
+TEST_F(TkLayer, SendIsNotAvailable) { EXPECT_EQ(eval("info", "commands", "send"), ""); }
