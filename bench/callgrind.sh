@@ -19,5 +19,5 @@ for case in IntroScreen:20 QuestionScreen:60 ConfirmLastQuestion:4 WholeRun:2; d
   n=${case##*:}
   ours=$(instructions "Ours_$name" "$n")
   floor=$(instructions "Floor_$name" "$n")
-  printf '%-22s %16s %16s %10.3f\n' "$name" "$ours" "$floor" "$(echo "$ours / $floor" | bc -l)"
+  awk -v n="$name" -v o="$ours" -v f="$floor" 'BEGIN { printf "%-22s %16s %16s %10.3f\n", n, o, f, o / f }'
 done

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "e2e/x11.h"
 
 extern char** environ;
 
@@ -39,17 +40,6 @@ pid_t spawn(std::vector<std::string> args) {
   return pid;
 }
 
-void close_window(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
 // Milliseconds from spawning the command to its first top-level window being
 // mapped; then closes that window and waits for the process.
 double startup_ms(Display* display, const std::vector<std::string>& command) {
@@ -63,7 +53,7 @@ double startup_ms(Display* display, const std::vector<std::string>& command) {
     XNextEvent(display, &event);
   } while (event.type != MapNotify || event.xmap.event != root);
   const auto mapped = std::chrono::steady_clock::now();
-  close_window(display, event.xmap.window);
+  request_close(display, event.xmap.window);
   waitpid(pid, nullptr, 0);
   XSelectInput(display, root, NoEventMask);
   return std::chrono::duration<double, std::milli>(mapped - start).count();

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev
   desktop-file-utils dpkg-dev
-  valgrind bc
+  valgrind
 )
 
 missing=()

@@ -20,10 +20,10 @@ class QuizTest : public TkTest {
   void start_app() { start_app(make_question_bank(), devnull()); }
 
   // The child of the main window of the given class whose option has value.
-  std::optional<std::string> find(const char* widget_class, const char* option,
+  std::optional<std::string> find(const char* class_name, const char* option,
                                   const std::string& value, const std::string& parent = ".") {
     for (const auto& child : children(parent)) {
-      if (widget_class_of(child) == widget_class && cget(child, option) == value) return child;
+      if (widget_class(child) == class_name && cget(child, option) == value) return child;
     }
     return std::nullopt;
   }
@@ -43,7 +43,7 @@ class QuizTest : public TkTest {
   // The text of the "Question N" label, or "" when no question is shown.
   std::string shown_question_number() {
     for (const auto& child : children()) {
-      if (widget_class_of(child) != "Label") continue;
+      if (widget_class(child) != "Label") continue;
       const std::string label = text(child);
       if (label.starts_with("Question ")) return label;
     }
@@ -54,11 +54,9 @@ class QuizTest : public TkTest {
 
   std::vector<std::string> classes_of_children(const std::string& parent = ".") {
     std::vector<std::string> classes;
-    for (const auto& child : children(parent)) classes.push_back(widget_class_of(child));
+    for (const auto& child : children(parent)) classes.push_back(widget_class(child));
     return classes;
   }
-
-  std::string widget_class_of(const std::string& path) { return widget_class(path); }
 
   std::vector<Question> bank;
   std::optional<QuizApp> app;

@@ -92,20 +92,18 @@ class UserRun : public ::testing::Test {
     xdotool({"mousemove", "--sync", "1270", "1010"});
   }
 
-  void press(const std::string& button_text) {
-    const auto button = twin_widget("Button", "-text", button_text);
-    ASSERT_TRUE(button) << "no button " << button_text;
-    click_at(screen_point(*button));
-    tk.call(*button, "invoke");
-    expect_same_screen("after " + button_text);
-  }
+  void press(const std::string& button_text) { click("Button", "-text", button_text, "invoke"); }
+  void choose(const std::string& option) { click("Radiobutton", "-value", option, "select"); }
 
-  void choose(const std::string& option) {
-    const auto radio = twin_widget("Radiobutton", "-value", option);
-    ASSERT_TRUE(radio) << "no option " << option;
-    click_at(screen_point(*radio));
-    tk.call(*radio, "select");
-    expect_same_screen("after choosing " + option);
+  // Clicks in the real window where the twin shows the widget, gives the twin
+  // the same action (twin_action on that widget), and compares the windows.
+  void click(const char* widget_class, const char* option, const std::string& value,
+             const char* twin_action) {
+    const auto widget = twin_widget(widget_class, option, value);
+    ASSERT_TRUE(widget) << "no " << widget_class << " " << value;
+    click_at(screen_point(*widget));
+    tk.call(*widget, tk.literal(twin_action));
+    expect_same_screen("after clicking " + value);
   }
 
   void expect_same_screen(const std::string& step) {

@@ -112,15 +112,19 @@ std::pair<long, long> XSession::icon_size(Window window) {
 }
 
 void XSession::request_close(Window window) {
+  ::request_close(display_, window);
+}
+
+void request_close(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
 }
 
 int xdotool(const std::vector<std::string>& args) {

@@ -37,6 +37,10 @@ class XSession {
   Display* display_;
 };
 
+// Sends window a WM_PROTOCOLS / WM_DELETE_WINDOW client message, as a window
+// manager's close button does.
+void request_close(Display* display, Window window);
+
 // Runs xdotool with the given arguments; returns its exit status.
 int xdotool(const std::vector<std::string>& args);
 
