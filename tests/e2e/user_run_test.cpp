@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "e2e/process.h"
@@ -44,7 +45,7 @@ class UserRun : public ::testing::Test {
   void start(QuizProcess::Stdout stdout_mode = QuizProcess::Stdout::Capture) {
     quiz = std::make_unique<QuizProcess>(std::vector<std::string>{}, stdout_mode);
     window = x.find_window(kTitle);
-    ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+    if (window == 0) throw std::runtime_error("no window titled " + kTitle);
 
     // The twin stands below the real window, clear of it and of the pointer's resting place.
     tk.call("wm", "geometry", ".", "750x400+0+500");
@@ -84,10 +85,11 @@ class UserRun : public ::testing::Test {
   }
 
   void click_at(std::pair<int, int> point, int button = 1, int repeat = 1) {
-    ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(point.first),
-                       std::to_string(point.second), "click", "--repeat", std::to_string(repeat),
-                       "--delay", "5", std::to_string(button)}),
-              0);
+    if (xdotool({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second),
+                 "click", "--repeat", std::to_string(repeat), "--delay", "5",
+                 std::to_string(button)}) != 0) {
+      throw std::runtime_error("xdotool could not click");
+    }
     // Rest the pointer outside both windows so no widget stays highlighted.
     xdotool({"mousemove", "--sync", "1270", "1010"});
   }
@@ -100,12 +102,15 @@ class UserRun : public ::testing::Test {
   void click(const char* widget_class, const char* option, const std::string& value,
              const char* twin_action) {
     const auto widget = twin_widget(widget_class, option, value);
-    ASSERT_TRUE(widget) << "no " << widget_class << " " << value;
+    if (!widget)
+      throw std::runtime_error("the twin shows no " + std::string(widget_class) + " " + value);
     click_at(screen_point(*widget));
     tk.call(*widget, tk.literal(twin_action));
     expect_same_screen("after clicking " + value);
   }
 
+  // The first screen that differs ends the test, with both windows saved:
+  // every later step would only wait out its deadline against a wrong screen.
   void expect_same_screen(const std::string& step) {
     tk.call("update");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -116,14 +121,13 @@ class UserRun : public ::testing::Test {
       real = x.pixels(window);
       expected = x.pixels(twin_window);
     } while (real != expected && std::chrono::steady_clock::now() < deadline);
+    if (real.empty()) throw std::runtime_error("could not read the window's pixels " + step);
     if (real != expected) {
       save_screenshot(window, QUIZ_ARTIFACTS, "mismatch-real");
       save_screenshot(twin_window, QUIZ_ARTIFACTS, "mismatch-twin");
+      throw std::runtime_error("the window differs from its twin " + step +
+                               "; see mismatch-*.xwd in " QUIZ_ARTIFACTS);
     }
-    ASSERT_FALSE(real.empty()) << "could not read the window's pixels " << step;
-    ASSERT_EQ(real.size(), expected.size()) << step;
-    ASSERT_TRUE(real == expected) << "the window differs from its twin " << step
-                                  << "; see mismatch-*.xwd in " << QUIZ_ARTIFACTS;
   }
 
   int close_window() {
