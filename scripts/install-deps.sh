@@ -8,7 +8,7 @@ packages=(
   tcl8.6-dev tk8.6-dev tk8.6
   fonts-liberation
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps libx11-dev
+  xvfb xdotool x11-apps x11-xserver-utils imagemagick libx11-dev
   desktop-file-utils dpkg-dev
   valgrind
 )

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "questions/question_bank.h"
+#include "quiz/display_scale.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
 #include "tk/interp.h"
@@ -29,7 +30,10 @@ int main(int /*argc*/, char** argv) {
   try {
     tk::find_executable(argv[0]);
     tk::Interp tk("quiz");
-    tk.call("wm", "geometry", ".", "750x400");
+    follow_desktop_scale(tk);
+    const StartSize start = start_size(DisplayScale::of(tk));
+    tk.call("wm", "geometry", ".",
+            std::to_string(start.width) + "x" + std::to_string(start.height));
     set_window_icon(tk, ".");
     QuizApp app(tk, ".", questions);
     Tk_MainLoop();

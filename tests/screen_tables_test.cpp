@@ -99,14 +99,21 @@ std::pair<std::string, std::string> mark_and_color(const std::string& option,
 
 }  // namespace
 
-class ScreenTables : public WidgetTableTest {};
+// At the standard scale, and at others where every pixel distance of the
+// tables is scaled with the fonts.
+class ScreenTables : public WidgetTableTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { use_dpi(GetParam()); }
+};
 
-TEST_F(ScreenTables, IntroScreen) {
+INSTANTIATE_TEST_SUITE_P(DotsPerInch, ScreenTables, ::testing::Values(96, 144, 192));
+
+TEST_P(ScreenTables, IntroScreen) {
   start_app();
   expect_rows(".", kIntroScreen);
 }
 
-TEST_F(ScreenTables, EveryQuestionScreenWithAndWithoutTheTitle) {
+TEST_P(ScreenTables, EveryQuestionScreenWithAndWithoutTheTitle) {
   for (const bool with_title : {true, false}) {
     start_app();
     press("Start Quiz and Your Timer");
@@ -127,7 +134,7 @@ TEST_F(ScreenTables, EveryQuestionScreenWithAndWithoutTheTitle) {
   }
 }
 
-TEST_F(ScreenTables, ResultScreenAndEveryLineOfTheAnswerSheet) {
+TEST_P(ScreenTables, ResultScreenAndEveryLineOfTheAnswerSheet) {
   start_app();
   // Every kind of recorded answer: right, wrong, nothing chosen, passed over.
   std::map<int, std::string> recorded;
@@ -216,7 +223,9 @@ TEST_F(ScreenTables, ResultScreenAndEveryLineOfTheAnswerSheet) {
 
 // One notch of the wheel moves the sheet by exactly one unit of the canvas's
 // own scrolling, whichever way the notch comes.
-TEST_F(ScreenTables, OneWheelNotchScrollsTheSheetOneUnit) {
+using SheetWheel = QuizTest;
+
+TEST_F(SheetWheel, OneNotchScrollsTheSheetOneUnit) {
   start_app();
   press("Start Quiz and Your Timer");
   for (int i = 0; i < 30; ++i) press("Confirm");

@@ -57,3 +57,33 @@ TEST_F(TkLayer, NamesAreNeverHandedOutTwice) {
 }
 
 TEST_F(TkLayer, SendIsNotAvailable) { EXPECT_EQ(eval("info", "commands", "send"), ""); }
+
+TEST_F(TkLayer, AnIdleCallRunsOnceHoweverOftenScheduledAndNeverOnceDestroyed) {
+  int runs = 0;
+  {
+    tk::IdleCall call([&] { ++runs; });
+    call.schedule();
+    call.schedule();
+    update_idletasks();
+    EXPECT_EQ(runs, 1);
+    call.schedule();
+  }  // destroyed while pending
+  update_idletasks();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(TkLayer, SizesAreReadFromTheWindowRecord) {
+  const std::string label = tk.new_child_path(".");
+  tk.call("label", label, "-text", "x", "-width", 10, "-height", 3);
+  tk.call("pack", label);
+  update();
+  EXPECT_EQ(tk.requested_size(label).width, winfo("reqwidth", label));
+  EXPECT_EQ(tk.requested_size(label).height, winfo("reqheight", label));
+  EXPECT_EQ(tk.size(".").width, 750);
+  EXPECT_EQ(tk.size(".").height, 400);
+  EXPECT_TRUE(tk.mapped("."));
+  EXPECT_EQ(tk.screen_size(".").width, winfo("screenwidth", "."));
+  EXPECT_TRUE(tk.exists(label));
+  EXPECT_FALSE(tk.exists(".nothing"));
+  EXPECT_THROW(tk.size(".nothing"), tk::Error);
+}

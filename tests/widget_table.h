@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "quiz/display_scale.h"
 #include "quiz_fixture.h"
 
 // One row of a screen's table: the widget's class, the widget options and
@@ -26,13 +28,21 @@ inline const std::string kAnyCommand = "<a command>";
 
 class WidgetTableTest : public QuizTest {
  protected:
+  // The display as the given dots per inch: the rows' pixel distances (wrap
+  // lengths and pads) are then expected at that scale.
+  void use_dpi(int dpi) {
+    tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(dpi / 72.0)));
+    scale_ = DisplayScale(dpi);
+  }
+
   // Checks path against row: class, every widget option, every pack option.
   void expect_row(const std::string& path, const WidgetRow& row) {
     SCOPED_TRACE(path + " (" + row.widget_class + ")");
     ASSERT_EQ(widget_class(path), row.widget_class);
     const auto& defaults = widget_defaults(row.widget_class, eval("winfo", "parent", path));
     std::map<std::string, std::string> given;
-    for (const auto& [option, value] : row.options) given[canonical(option)] = value;
+    for (const auto& [option, value] : row.options)
+      given[canonical(option)] = scaled(option, value);
     for (const auto& [option, default_value] : defaults) {
       const std::string actual = cget(path, option.c_str());
       if (const auto it = given.find(option); it != given.end()) {
@@ -52,7 +62,8 @@ class WidgetTableTest : public QuizTest {
 
     ASSERT_EQ(eval("winfo", "manager", path), row.manager);
     if (row.manager != "pack") return;
-    const std::map<std::string, std::string> pack_given(row.pack.begin(), row.pack.end());
+    std::map<std::string, std::string> pack_given;
+    for (const auto& [option, value] : row.pack) pack_given[option] = scaled(option, value);
     auto actual_pack = pack_info(path);
     for (const auto& [option, default_value] : pack_defaults()) {
       const auto it = pack_given.find(option);
@@ -81,6 +92,18 @@ class WidgetTableTest : public QuizTest {
   }
 
  private:
+  // A pixel distance of a row ("650", or "5 20" for a pair of pads) at the scale in use.
+  std::string scaled(const std::string& option, const std::string& value) const {
+    if (option != "-wraplength" && option != "-padx" && option != "-pady") return value;
+    std::istringstream numbers(value);
+    std::string result;
+    for (int number = 0; numbers >> number;) {
+      if (!result.empty()) result += ' ';
+      result += std::to_string(scale_.px(number));
+    }
+    return result;
+  }
+
   // Option -> value of a widget of this class just created under parent.
   const std::map<std::string, std::string>& widget_defaults(const std::string& widget_class,
                                                             const std::string& parent) {
@@ -125,5 +148,6 @@ class WidgetTableTest : public QuizTest {
 
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> defaults_;
   std::map<std::string, std::string> aliases_;
+  DisplayScale scale_;
   std::map<std::string, std::string> pack_defaults_;
 };

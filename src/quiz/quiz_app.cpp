@@ -18,7 +18,11 @@ constexpr const char kIntroMessage[] =
 
 QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Question> questions,
                  int listing_fd)
-    : master(std::move(master_window)), tk_(tk), questions_(questions), listing_fd_(listing_fd) {
+    : master(std::move(master_window)),
+      tk_(tk),
+      questions_(questions),
+      listing_fd_(listing_fd),
+      scale_(DisplayScale::of(tk)) {
   start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk_.create_command([this](tk::Args) { prev_question(); });
   next_question_command_ = tk_.create_command([this](tk::Args) { next_question(); });
@@ -33,17 +37,18 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
 
   const auto intro_title =
       tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
-                 "navy", "-bg", "white", "-wraplength", 750, "-justify", "center");
-  tk_.call("pack", intro_title, "-pady", 30);
+                 "navy", "-bg", "white", "-wraplength", px(750), "-justify", "center");
+  tk_.call("pack", intro_title, "-pady", px(30));
 
   const auto intro_message = tk_.create("label", master, "-text", kIntroMessage, "-font", arial_14_,
                                         "-bg", "white", "-justify", "center");
-  tk_.call("pack", intro_message, "-pady", 10);
+  tk_.call("pack", intro_message, "-pady", px(10));
 
-  const auto start_button = tk_.create("button", master, "-text", "Start Quiz and Your Timer",
-                                       "-font", arial_14_, "-bg", "#007ACC", "-fg", "white",
-                                       "-padx", 10, "-pady", 5, "-command", start_quiz_command_);
-  tk_.call("pack", start_button, "-pady", 30);
+  const auto start_button = tk_.create(
+      "button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_, "-bg", "#007ACC",
+      "-fg", "white", "-padx", px(10), "-pady", px(5), "-command", start_quiz_command_);
+  tk_.call("pack", start_button, "-pady", px(30));
+  fit_window_.schedule();
 }
 
 QuizApp::~QuizApp() {
@@ -71,7 +76,7 @@ void QuizApp::clear_screen() {
 void QuizApp::display_title() {
   title_label = tk_.create("label", master, "-text", "Multiple Choice Quiz", "-font",
                            arial_20_bold_, "-fg", "navy", "-bg", "white");
-  tk_.call("pack", *title_label, "-pady", tk::list(10, 20));
+  tk_.call("pack", *title_label, "-pady", tk::list(px(10), px(20)));
 }
 
 void QuizApp::display_question() {
@@ -91,12 +96,13 @@ void QuizApp::display_question() {
 
   const auto number =
       tk_.create("label", master, "-text", "Question " + std::to_string(current_question_index + 1),
-                 "-font", arial_14_, "-justify", "left", "-wraplength", 650);
-  tk_.call("pack", number, "-pady", tk::list(5, 5), "-anchor", "w");
+                 "-font", arial_14_, "-justify", "left", "-wraplength", px(650));
+  tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
   const auto prompt = tk_.create("label", master, "-text", question.prompt, "-font", arial_14_,
-                                 "-justify", "left", "-wraplength", 655);
-  tk_.call("pack", prompt, "-pady", tk::list(5, 20), "-padx", tk::list(25, 10), "-anchor", "w");
+                                 "-justify", "left", "-wraplength", px(655));
+  tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
+           "-anchor", "w");
 
   // A fresh variable holding no option's text, so no option starts chosen.
   var = tk_.new_name("quiz_var");
@@ -105,21 +111,22 @@ void QuizApp::display_question() {
   for (const auto& option : question.options) {
     const auto radio =
         tk_.create("radiobutton", master, "-text", option, "-font", arial_12_, "-variable", *var,
-                   "-value", option, "-wraplength", 650, "-justify", "left");
-    tk_.call("pack", radio, "-anchor", "w", "-padx", 20);
+                   "-value", option, "-wraplength", px(650), "-justify", "left");
+    tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
   }
 
   const auto previous = tk_.create("button", master, "-text", "Previous", "-font", arial_14_,
                                    "-command", prev_question_command_);
-  tk_.call("pack", previous, "-side", "left", "-padx", 20);
+  tk_.call("pack", previous, "-side", "left", "-padx", px(20));
 
   const auto next = tk_.create("button", master, "-text", "Next", "-font", arial_14_, "-command",
                                next_question_command_);
-  tk_.call("pack", next, "-side", "right", "-padx", 20);
+  tk_.call("pack", next, "-side", "right", "-padx", px(20));
 
   const auto confirm_button = tk_.create("button", master, "-text", "Confirm", "-font", arial_14_,
                                          "-command", check_answer_command_);
-  tk_.call("pack", confirm_button, "-pady", 10);
+  tk_.call("pack", confirm_button, "-pady", px(10));
+  fit_window_.schedule();
 }
 
 void QuizApp::prev_question() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "questions/question.h"
+#include "quiz/display_scale.h"
 #include "tk/interp.h"
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -52,10 +53,23 @@ class QuizApp {
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);
   void unbind_sheet_wheel();
+  // A pixel distance of the standard layout at the display's scale.
+  int px(int standard) const { return scale_.px(standard); }
+  // Once the screen just built is laid out, grows the window if the screen
+  // needs more room than it has (window_fit.cpp).
+  void fit_window_to_screen();
 
   tk::Interp& tk_;
   std::span<const Question> questions_;
   int listing_fd_;
+  DisplayScale scale_;
+  tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }};
+  // On the result screen only the answer sheet's heading needs room: the
+  // sheet's canvas shrinks to what is left and scrolls.
+  struct SheetRoom {
+    std::string canvas, heading;
+  };
+  std::optional<SheetRoom> sheet_room_;
 
   tk::Obj arial_12_ = tk::list("Arial", 12);
   tk::Obj arial_12_bold_ = tk::list("Arial", 12, "bold");

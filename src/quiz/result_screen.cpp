@@ -20,19 +20,21 @@ void QuizApp::display_result() {
 
   const auto heading = tk_.create("label", master, "-text", "Your Test Score is", "-font",
                                   arial_20_bold_, "-justify", "center");
-  tk_.call("pack", heading, "-pady", tk::list(50, 0), "-padx", tk::list(200, 0), "-anchor", "w");
+  tk_.call("pack", heading, "-pady", tk::list(px(50), 0), "-padx", tk::list(px(200), 0), "-anchor",
+           "w");
 
   const auto percent = tk_.create("label", master, "-text", percent_score, "-font", arial_25_bold_,
                                   "-justify", "center");
-  tk_.call("pack", percent, "-pady", tk::list(20, 0), "-padx", tk::list(270, 0), "-anchor", "w");
+  tk_.call("pack", percent, "-pady", tk::list(px(20), 0), "-padx", tk::list(px(270), 0), "-anchor",
+           "w");
 
   const auto result_label =
       tk_.create("label", master, "-text", result, "-font", arial_20_bold_, "-justify", "left");
-  tk_.call("pack", result_label, "-pady", tk::list(40, 0), "-padx", tk::list(100, 0), "-anchor",
-           "w");
+  tk_.call("pack", result_label, "-pady", tk::list(px(40), 0), "-padx", tk::list(px(100), 0),
+           "-anchor", "w");
 
   const auto container = tk_.create("frame", master);
-  tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10);
+  tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));
 
   const auto canvas = tk_.create("canvas", container);
   const auto scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
@@ -47,7 +49,7 @@ void QuizApp::display_result() {
 
   const auto sheet_title =
       tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font", arial_18_bold_);
-  tk_.call("pack", sheet_title, "-pady", 10);
+  tk_.call("pack", sheet_title, "-pady", px(10));
 
   std::string listing;
   for (int i = 1; i <= count; ++i) {
@@ -59,8 +61,8 @@ void QuizApp::display_result() {
 
     const auto question_heading = tk_.create(
         "label", scrollable_frame, "-text", " Q" + std::to_string(i) + ": " + question.prompt,
-        "-font", arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", 700);
-    tk_.call("pack", question_heading, "-pady", tk::list(5, 0), "-padx", 20, "-fill", "x");
+        "-font", arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+    tk_.call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx", px(20), "-fill", "x");
 
     listing += "\nQ";
     listing += std::to_string(i);
@@ -72,12 +74,14 @@ void QuizApp::display_result() {
       const OptionMark mark = mark_option(option, correct_ans, student_ans);
       const auto option_label = tk_.create(
           "label", scrollable_frame, "-text", option_label_text(mark, option), "-font", arial_12_,
-          "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", 700);
-      tk_.call("pack", option_label, "-anchor", "w", "-padx", 20);
+          "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+      tk_.call("pack", option_label, "-anchor", "w", "-padx", px(20));
     }
   }
   // One write per listing, so a reader of a pipe gets it whole and at once.
   write_listing(listing_fd_, listing);
+  sheet_room_ = SheetRoom{canvas, sheet_title};
+  fit_window_.schedule();
 }
 
 // Keeps the canvas's scroll region equal to everything drawn on it.

@@ -152,4 +152,68 @@ Tcl_Obj* Interp::literal(const char* text) {
   return it->second;
 }
 
+namespace {
+
+Tk_Window window_of(Tcl_Interp* interp, const std::string& path) {
+  const Tk_Window main = Tk_MainWindow(interp);
+  const Tk_Window window = main == nullptr ? nullptr : Tk_NameToWindow(interp, path.c_str(), main);
+  if (window == nullptr) throw Error(result_of(interp));
+  return window;
+}
+
+}  // namespace
+
+Interp::Size Interp::requested_size(const std::string& path) {
+  const Tk_Window window = window_of(interp_, path);
+  return {Tk_ReqWidth(window), Tk_ReqHeight(window)};
+}
+
+Interp::Size Interp::size(const std::string& path) {
+  const Tk_Window window = window_of(interp_, path);
+  return {Tk_Width(window), Tk_Height(window)};
+}
+
+bool Interp::mapped(const std::string& path) {
+  return Tk_IsMapped(window_of(interp_, path));
+}
+
+Interp::Size Interp::screen_size(const std::string& path) {
+  Screen* screen = Tk_Screen(window_of(interp_, path));
+  return {WidthOfScreen(screen), HeightOfScreen(screen)};
+}
+
+int Interp::internal_border(const std::string& path) {
+  return Tk_InternalBorderTop(window_of(interp_, path));
+}
+
+bool Interp::exists(const std::string& path) {
+  const Tk_Window main = Tk_MainWindow(interp_);
+  if (main == nullptr) return false;
+  const bool found = Tk_NameToWindow(interp_, path.c_str(), main) != nullptr;
+  Tcl_ResetResult(interp_);
+  return found;
+}
+
+void IdleCall::schedule() {
+  if (pending_) return;
+  Tcl_DoWhenIdle(run, this);
+  pending_ = true;
+}
+
+void IdleCall::cancel() {
+  if (!pending_) return;
+  Tcl_CancelIdleCall(run, this);
+  pending_ = false;
+}
+
+void IdleCall::run(ClientData data) {
+  auto& call = *static_cast<IdleCall*>(data);
+  call.pending_ = false;
+  try {
+    call.action_();
+  } catch (const std::exception&) {
+    // Nothing to report to: the event loop called us, not a user's action.
+  }
+}
+
 }  // namespace tk

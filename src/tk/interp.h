@@ -156,10 +156,46 @@ class Interp {
   // An interned object for a string literal, kept for the interpreter's life.
   Tcl_Obj* literal(const char* text);
 
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  // Read straight from the toolkit's window record: no script, no allocation.
+  // The size the widget asks of its geometry manager.
+  Size requested_size(const std::string& path);
+  // The size it has now (the last one the window system confirmed).
+  Size size(const std::string& path);
+  bool mapped(const std::string& path);
+  // The size of the screen the widget is on, in pixels.
+  Size screen_size(const std::string& path);
+  // Width of the border the widget keeps inside its edges (highlight and relief).
+  int internal_border(const std::string& path);
+  bool exists(const std::string& path);
+
  private:
   Tcl_Interp* interp_;
   std::uint64_t next_id_ = 1;
   std::unordered_map<const char*, Tcl_Obj*> literals_;
+};
+
+// A function the event loop runs once when it is next idle, after the work
+// already waiting (the geometry managers' layout among it). Scheduling it
+// again before it has run does nothing; destroying it cancels it.
+class IdleCall {
+ public:
+  explicit IdleCall(std::function<void()> action) : action_(std::move(action)) {}
+  ~IdleCall() { cancel(); }
+  IdleCall(const IdleCall&) = delete;
+  IdleCall& operator=(const IdleCall&) = delete;
+
+  void schedule();
+  void cancel();
+  bool pending() const { return pending_; }
+
+ private:
+  static void run(ClientData data);
+  std::function<void()> action_;
+  bool pending_ = false;
 };
 
 // Records the program's location for Tcl; later calls do nothing.

@@ -13,9 +13,7 @@
 
 extern char** environ;
 
-namespace {
-
-int run(std::vector<std::string> args) {
+int run_command(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -25,8 +23,6 @@ int run(std::vector<std::string> args) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
-
-}  // namespace
 
 XSession::XSession() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) throw std::runtime_error("cannot open the display");
@@ -130,14 +126,14 @@ void request_close(Display* display, Window window) {
 int xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> command = {"xdotool"};
   command.insert(command.end(), args.begin(), args.end());
-  return run(command);
+  return run_command(command);
 }
 
 void save_screenshot(Window window, const std::string& dir, const std::string& name) {
   std::filesystem::create_directories(dir);
   const std::string xwd = dir + "/" + name + ".xwd";
-  run({"xwd", "-silent", "-id", std::to_string(window), "-out", xwd});
+  run_command({"xwd", "-silent", "-id", std::to_string(window), "-out", xwd});
   if (std::filesystem::exists("/usr/bin/convert")) {
-    run({"/usr/bin/convert", "xwd:" + xwd, dir + "/" + name + ".png"});
+    run_command({"/usr/bin/convert", "xwd:" + xwd, dir + "/" + name + ".png"});
   }
 }

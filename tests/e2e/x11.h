@@ -41,6 +41,9 @@ class XSession {
 // manager's close button does.
 void request_close(Display* display, Window window);
 
+// Runs a program (looked up on PATH) with the given arguments; returns its exit status.
+int run_command(std::vector<std::string> args);
+
 // Runs xdotool with the given arguments; returns its exit status.
 int xdotool(const std::vector<std::string>& args);
 

@@ -1,0 +1,36 @@
+// Whatever the scale and the bank, a screen never hides an action button:
+// the packer unmaps what does not fit, so the window grows to what the
+// screen asks for, up to the screen's own size and never below its start
+// size. It never shrinks: the user's own resizing stands.
+#include <algorithm>
+
+#include "quiz/quiz_app.h"
+
+void QuizApp::fit_window_to_screen() {
+  if (!tk_.exists(master)) return;
+  auto [wanted_width, wanted_height] = tk_.requested_size(master);
+  if (sheet_room_ && current_question_index >= question_count() &&
+      tk_.exists(sheet_room_->canvas) && tk_.exists(sheet_room_->heading)) {
+    // Room for the sheet's heading with its pads in place of the canvas's nominal height.
+    const auto canvas = tk_.requested_size(sheet_room_->canvas);
+    const auto heading = tk_.requested_size(sheet_room_->heading);
+    wanted_height +=
+        2 * tk_.internal_border(sheet_room_->canvas) + heading.height + 2 * px(10) - canvas.height;
+  }
+
+  const StartSize start = start_size(scale_);
+  // Until the window is first shown it has no size of its own yet: it is
+  // about to open at its start size.
+  const auto [width, height] =
+      tk_.mapped(master) ? tk_.size(master) : tk::Interp::Size{start.width, start.height};
+  if (wanted_width <= width && wanted_height <= height) return;
+  const auto screen = tk_.screen_size(master);
+  const auto grown = [](int now, int wanted, int start_at, int screen_has) {
+    if (wanted <= now) return now;
+    return std::max({now, start_at, std::min(wanted, screen_has)});
+  };
+  const int new_width = grown(width, wanted_width, start.width, screen.width);
+  const int new_height = grown(height, wanted_height, start.height, screen.height);
+  if (new_width == width && new_height == height) return;
+  tk_.call("wm", "geometry", master, std::to_string(new_width) + "x" + std::to_string(new_height));
+}
