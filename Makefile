@@ -20,11 +20,12 @@ run: build
 	$(BUILD)/quiz
 
 # The whole suite, then the in-process suites and the soak again under
-# AddressSanitizer (leaks included) and UBSan.
+# AddressSanitizer (leaks included) and UBSan; each beside a throw-away
+# PostgreSQL cluster and under a private Xvfb.
 test: test-main test-sanitized
 
 test-main: build
-	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	scripts/with-postgres.sh scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize-build: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON >/dev/null
@@ -33,7 +34,7 @@ sanitize-build: deps
 test-sanitized: sanitize-build
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	scripts/with-postgres.sh scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Our screens against the same screens made by Tk's scripting, side by side:
 # in-process times (median of 5), then the whole process (start-up, memory).

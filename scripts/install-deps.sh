@@ -11,6 +11,8 @@ packages=(
   xvfb xdotool x11-apps x11-xserver-utils imagemagick libx11-dev
   desktop-file-utils dpkg-dev
   valgrind
+  libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-common libssl-dev
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -2,15 +2,24 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "exam/options.h"
+#include "exam/sitting.h"
 #include "questions/question_bank.h"
 #include "quiz/display_scale.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
+#include "records/csv_export.h"
+#include "records/recorder.h"
+#include "records/store.h"
 #include "tk/interp.h"
 
 namespace {
+
+constexpr const char* kVersion = "1.0.0";
 
 // Error messages go out on one line whatever the toolkit put in them.
 std::string one_line(std::string text) {
@@ -20,29 +29,86 @@ std::string one_line(std::string text) {
   return text;
 }
 
+void print_error(const std::string& message) {
+  std::fprintf(stderr, "quiz: %s\n", one_line(message).c_str());
+}
+
+int export_results(const std::string& target) {
+  const auto store = open_store(target, StoreAccess::kRead);
+  store->check_schema();
+  const std::string csv = attempts_csv(store->attempts());
+  std::fwrite(csv.data(), 1, csv.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int init_store(const std::string& target) {
+  open_store(target, StoreAccess::kWrite)->create_schema();
+  return 0;
+}
+
+int run_exam(const Options& options, const QuestionBank& questions) {
+  // The target is checked, and what waits in the spool for it sent, before
+  // any window opens: nobody sits an exam whose result cannot be kept.
+  std::optional<Recorder> recorder;
+  if (options.record) {
+    recorder.emplace(*options.record, Spool(Spool::default_path()),
+                     [](const std::string& warning) { print_error("warning: " + warning); });
+    recorder->send_spooled();
+  }
+
+  Sitting sitting(options.candidate, questions);
+  QuizHooks hooks;
+  if (recorder) {
+    hooks.ask_candidate_name = !options.candidate.has_value();
+    hooks.started = [&](const std::string& typed) { sitting.start(typed); };
+    hooks.finished = [&](const QuizApp& app) {
+      return recorder->keep(sitting.finish(app.score, app.student_answers, "confirm"));
+    };
+  }
+
+  tk::Interp tk("quiz");
+  follow_desktop_scale(tk);
+  const StartSize start = start_size(DisplayScale::of(tk));
+  tk.call("wm", "geometry", ".", std::to_string(start.width) + "x" + std::to_string(start.height));
+  set_window_icon(tk, ".");
+  QuizApp app(tk, ".", questions, STDOUT_FILENO, std::move(hooks));
+  Tk_MainLoop();
+  return 0;
+}
+
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
   // A closed pipe on standard output loses the listing, never the program.
   std::signal(SIGPIPE, SIG_IGN);
+
+  Options options;
+  try {
+    options = parse_options(std::vector<std::string>(argv, argv + argc));
+  } catch (const UsageError& e) {
+    print_error(std::string(e.what()) + " (see quiz --help)");
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("quiz %s\n", kVersion);
+    return 0;
+  }
 
   const QuestionBank questions = make_question_bank();
   try {
     tk::find_executable(argv[0]);
-    tk::Interp tk("quiz");
-    follow_desktop_scale(tk);
-    const StartSize start = start_size(DisplayScale::of(tk));
-    tk.call("wm", "geometry", ".",
-            std::to_string(start.width) + "x" + std::to_string(start.height));
-    set_window_icon(tk, ".");
-    QuizApp app(tk, ".", questions);
-    Tk_MainLoop();
+    if (options.init_store) return init_store(*options.init_store);
+    if (options.export_results) return export_results(*options.export_results);
+    return run_exam(options, questions);
   } catch (const tk::DisplayError& e) {
-    std::fprintf(stderr, "quiz: cannot open the display: %s\n", one_line(e.what()).c_str());
+    print_error(std::string("cannot open the display: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "quiz: %s\n", one_line(e.what()).c_str());
+    print_error(e.what());
     return 1;
   }
-  return 0;
 }

@@ -17,11 +17,12 @@ constexpr const char kIntroMessage[] =
 }  // namespace
 
 QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Question> questions,
-                 int listing_fd)
+                 int listing_fd, QuizHooks hooks)
     : master(std::move(master_window)),
       tk_(tk),
       questions_(questions),
       listing_fd_(listing_fd),
+      hooks_(std::move(hooks)),
       scale_(DisplayScale::of(tk)) {
   start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk_.create_command([this](tk::Args) { prev_question(); });
@@ -43,6 +44,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   const auto intro_message = tk_.create("label", master, "-text", kIntroMessage, "-font", arial_14_,
                                         "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
+  if (hooks_.ask_candidate_name) display_name_entry();
 
   const auto start_button = tk_.create(
       "button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_, "-bg", "#007ACC",
@@ -64,9 +66,41 @@ QuizApp::~QuizApp() {
 }
 
 void QuizApp::start_quiz() {
+  if (!accept_candidate_name()) return;
   clear_screen();
   display_title();
   display_question();
+}
+
+// A row under the intro's message: a label, the entry, and the reason Start
+// did not go on, if it did not.
+void QuizApp::display_name_entry() {
+  const auto row = tk_.create("frame", master);
+  const auto label = tk_.create("label", row, "-text", "Your name:", "-font", arial_14_);
+  name_entry_ = tk_.create("entry", row, "-font", arial_14_, "-width", 28);
+  name_message_ = tk_.create("label", row, "-text", "", "-font", arial_12_, "-fg", "#B00000");
+  tk_.call("pack", label, "-side", "left");
+  tk_.call("pack", *name_entry_, "-side", "left", "-padx", px(10));
+  tk_.call("pack", *name_message_, "-side", "left");
+  tk_.call("pack", row);
+  tk_.call("focus", *name_entry_);
+}
+
+// Start goes on unless a name was asked for and none was typed. The name is
+// kept as typed, but for the spaces around it.
+bool QuizApp::accept_candidate_name() {
+  std::string name;
+  if (hooks_.ask_candidate_name && name_entry_) {
+    name = std::string(tk_.call(*name_entry_, "get").str());
+    const auto first = name.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+      tk_.call(*name_message_, "configure", "-text", "Please type your name to start.");
+      return false;
+    }
+    name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+  }
+  if (hooks_.started) hooks_.started(name);
+  return true;
 }
 
 void QuizApp::clear_screen() {

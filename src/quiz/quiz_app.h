@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -11,6 +12,21 @@
 #include "quiz/display_scale.h"
 #include "tk/interp.h"
 
+class QuizApp;
+
+// What a sitting adds to the quiz, wired in by main; the quiz runs the same
+// without any of it.
+struct QuizHooks {
+  // The intro screen asks for the candidate's name above the start button,
+  // and Start goes on only with a name that is not blank.
+  bool ask_candidate_name = false;
+  // Start was pressed and the exam begins; the name typed, if one was asked for.
+  std::function<void(const std::string& candidate)> started;
+  // The result screen came: called once per attempt, before it is drawn.
+  // Returns a line to show on it, if any (where the result went, say).
+  std::function<std::optional<std::string>(const QuizApp& app)> finished;
+};
+
 // The quiz: its state and its three screens (intro, question, result), all
 // built in the main window. Every change of screen destroys widgets and
 // creates new ones; nothing is hidden or disabled.
@@ -19,7 +35,7 @@ class QuizApp {
   // Builds the intro screen in master (normally "."). The bank must outlive
   // the app. The result screen writes its listing of prompts to listing_fd.
   QuizApp(tk::Interp& tk, std::string master, std::span<const Question> questions,
-          int listing_fd = STDOUT_FILENO);
+          int listing_fd = STDOUT_FILENO, QuizHooks hooks = {});
   ~QuizApp();
   QuizApp(const QuizApp&) = delete;
   QuizApp& operator=(const QuizApp&) = delete;
@@ -32,6 +48,9 @@ class QuizApp {
   void next_question();
   void check_answer();
   void display_result();
+
+  int question_count() const { return static_cast<int>(questions_.size()); }
+  std::span<const Question> questions() const { return questions_; }
 
   // Path name of the main window all screens are built in.
   const std::string master;
@@ -47,8 +66,9 @@ class QuizApp {
   std::optional<std::string> var;
 
  private:
-  int question_count() const { return static_cast<int>(questions_.size()); }
   void release_var();
+  void display_name_entry();
+  bool accept_candidate_name();
   void update_scroll_region(tk::Args args);
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);
@@ -62,6 +82,12 @@ class QuizApp {
   tk::Interp& tk_;
   std::span<const Question> questions_;
   int listing_fd_;
+  QuizHooks hooks_;
+  // The name entry of the intro screen and the line beside it, when asked for.
+  std::optional<std::string> name_entry_, name_message_;
+  // Whether the result screen has come, and the line it shows, if any.
+  bool finished_ = false;
+  std::optional<std::string> result_note_;
   DisplayScale scale_;
   tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }};
   // On the result screen only the answer sheet's heading needs room: the

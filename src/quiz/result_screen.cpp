@@ -14,6 +14,11 @@ constexpr const char* kWheelEvents[] = {"<Button-4>", "<Button-5>", "<MouseWheel
 
 void QuizApp::display_result() {
   clear_screen();
+  // The final Confirm builds this screen twice; it is one attempt.
+  if (!finished_) {
+    finished_ = true;
+    if (hooks_.finished) result_note_ = hooks_.finished(*this);
+  }
   const int count = question_count();
   const std::string result = result_text(score, count);
   const std::string percent_score = format_percent(score, count);
@@ -32,6 +37,12 @@ void QuizApp::display_result() {
       tk_.create("label", master, "-text", result, "-font", arial_20_bold_, "-justify", "left");
   tk_.call("pack", result_label, "-pady", tk::list(px(40), 0), "-padx", tk::list(px(100), 0),
            "-anchor", "w");
+
+  if (result_note_) {
+    const auto note = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
+                                 "#B00000", "-wraplength", px(700));
+    tk_.call("pack", note, "-side", "bottom", "-pady", px(5));
+  }
 
   const auto container = tk_.create("frame", master);
   tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));

@@ -30,7 +30,8 @@ std::vector<std::string> changed_environment(const std::vector<std::string>& cha
 
 }  // namespace
 
-QuizProcess::QuizProcess(const std::vector<std::string>& env_changes, Stdout stdout_mode) {
+QuizProcess::QuizProcess(const std::vector<std::string>& env_changes, Stdout stdout_mode,
+                         const std::vector<std::string>& args) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -53,8 +54,11 @@ QuizProcess::QuizProcess(const std::vector<std::string>& env_changes, Stdout std
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
   char binary[] = QUIZ_BINARY;
-  char* argv[] = {binary, nullptr};
-  const int rc = posix_spawn(&pid_, binary, &actions, nullptr, argv, envp.data());
+  std::vector<std::string> words = args;
+  std::vector<char*> argv = {binary};
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int rc = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);

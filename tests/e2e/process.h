@@ -13,7 +13,8 @@ class QuizProcess {
   // Starts the binary with the given environment changes ("NAME=value" sets,
   // "NAME" alone removes).
   explicit QuizProcess(const std::vector<std::string>& env_changes = {},
-                       Stdout stdout_mode = Stdout::Capture);
+                       Stdout stdout_mode = Stdout::Capture,
+                       const std::vector<std::string>& args = {});
   ~QuizProcess();
   QuizProcess(const QuizProcess&) = delete;
   QuizProcess& operator=(const QuizProcess&) = delete;

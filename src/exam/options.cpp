@@ -1,0 +1,103 @@
+#include "exam/options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+namespace {
+
+enum Id : int { kHelp = 1000, kVersion, kRecord, kCandidate, kExportResults, kInitStore };
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"record", required_argument, nullptr, kRecord},
+    {"candidate", required_argument, nullptr, kCandidate},
+    {"export-results", required_argument, nullptr, kExportResults},
+    {"init-store", required_argument, nullptr, kInitStore},
+    {nullptr, 0, nullptr, 0},
+};
+
+void require_text(const char* name, const std::string& value) {
+  if (value.empty()) throw UsageError("option '--" + std::string(name) + "' needs a value");
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
+  Options options;
+  std::string error;
+  optind = 0;  // a full reset: parse_options may run more than once in a process
+  opterr = 0;  // errors are reported as one line by the caller, not by getopt
+  for (;;) {
+    int index = -1;
+    const int id = getopt_long(argc, argv.data(), ":", kLongOptions, &index);
+    if (id == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (id) {
+      case kHelp:
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case kRecord:
+        require_text("record", value);
+        options.record = value;
+        break;
+      case kCandidate:
+        options.candidate = value;
+        break;
+      case kExportResults:
+        require_text("export-results", value);
+        options.export_results = value;
+        break;
+      case kInitStore:
+        require_text("init-store", value);
+        options.init_store = value;
+        break;
+      case ':':
+        throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+      default: {
+        const char* word = argv[optind - 1];
+        if (optopt != 0 && word != nullptr && std::strncmp(word, "--", 2) != 0) {
+          throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+        }
+        throw UsageError("unknown option '" + std::string(word) + "'");
+      }
+    }
+  }
+  if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
+  if (options.candidate) {
+    const auto& name = *options.candidate;
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
+      throw UsageError("option '--candidate' needs a name that is not blank");
+    }
+  }
+  return options;
+}
+
+std::string usage_text() {
+  return "Usage: quiz [OPTION]...\n"
+         "A multiple-choice exam in one window. With no options it keeps nothing.\n"
+         "\n"
+         "  --record TARGET          keep every finished attempt in TARGET: a SQLite\n"
+         "                           file path, or a PostgreSQL URI (postgresql://...)\n"
+         "                           or connection string (service=exams)\n"
+         "  --candidate NAME         the test-taker's name; without it, --record asks\n"
+         "                           for the name on the first screen\n"
+         "  --export-results TARGET  write the attempts TARGET holds to standard\n"
+         "                           output as CSV, and exit\n"
+         "  --init-store TARGET      create the tables in TARGET, and exit\n"
+         "  --help                   show this help, and exit\n"
+         "  --version                show the version, and exit\n"
+         "\n"
+         "Exit status: 0 when the window is closed or the task is done; 1 when a\n"
+         "target cannot work or the display cannot be opened; 2 for bad options.\n";
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What the command line asks of one run of the program.
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> record;          // where attempts go
+  std::optional<std::string> candidate;       // the test-taker's name
+  std::optional<std::string> export_results;  // a store to write out as CSV
+  std::optional<std::string> init_store;      // a store to create the schema in
+};
+
+// A command line the program cannot act on; what() is one line naming the fault.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses GNU-style long options (also "--name=value"); throws UsageError.
+Options parse_options(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string usage_text();

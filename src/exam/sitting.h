@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "questions/question.h"
+#include "records/attempt.h"
+
+// One sitting of the exam: who sits it, when it began, and the attempt it
+// ends in, with an id of its own from the moment Start is pressed.
+class Sitting {
+ public:
+  Sitting(std::optional<std::string> candidate, std::span<const Question> bank);
+
+  // Start was pressed; typed is the name typed on the intro screen, if any.
+  void start(const std::string& typed);
+
+  // The attempt as it stands at the end: score and recorded answers by
+  // position, as the quiz holds them.
+  Attempt finish(int score, const std::map<int, std::string>& recorded,
+                 const std::string& ended_by) const;
+
+  const std::string& id() const { return id_; }
+  const std::string& candidate() const { return candidate_; }
+
+ private:
+  std::string candidate_;
+  std::span<const Question> bank_;
+  std::string id_;
+  Attempt::Time started_at_{};
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One finished attempt, as it is kept.
+struct AnswerRecord {
+  int position = 0;  // 0-based, as in the bank
+  std::string prompt;
+  std::optional<std::string> chosen;  // none when no option was chosen
+  std::string correct;
+  bool is_correct = false;
+
+  bool operator==(const AnswerRecord&) const = default;
+};
+
+struct Attempt {
+  using Time = std::chrono::system_clock::time_point;
+
+  std::string id;  // a random UUID, lower-case
+  std::string candidate;
+  Time started_at;
+  Time finished_at;
+  std::string ended_by = "confirm";  // or "time"
+  std::string bank_sha256;           // hex
+  int score = 0;
+  int questions = 0;
+  std::string percent;  // as the result screen shows it
+  std::vector<AnswerRecord> answers;
+
+  bool operator==(const Attempt&) const = default;
+};
+
+// A row of the export: the attempt without its answers, times already text.
+struct AttemptSummary {
+  std::string attempt_id, candidate, started_at, finished_at, ended_by;
+  int score = 0;
+  int questions = 0;
+  std::string percent;
+};

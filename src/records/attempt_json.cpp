@@ -1,0 +1,61 @@
+#include "records/attempt_json.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "records/time_text.h"
+
+using nlohmann::json;
+
+std::string attempt_to_json(const Attempt& a) {
+  json answers = json::array();
+  for (const auto& r : a.answers) {
+    answers.push_back({{"position", r.position},
+                       {"prompt", r.prompt},
+                       {"chosen", r.chosen ? json(*r.chosen) : json(nullptr)},
+                       {"correct", r.correct},
+                       {"is_correct", r.is_correct}});
+  }
+  const json j = {{"id", a.id},
+                  {"candidate", a.candidate},
+                  {"started_at", iso_utc_micros(a.started_at)},
+                  {"finished_at", iso_utc_micros(a.finished_at)},
+                  {"ended_by", a.ended_by},
+                  {"bank_sha256", a.bank_sha256},
+                  {"score", a.score},
+                  {"questions", a.questions},
+                  {"percent", a.percent},
+                  {"answers", answers}};
+  return j.dump();
+}
+
+Attempt attempt_from_json(const std::string& text) {
+  try {
+    const json j = json::parse(text);
+    Attempt a;
+    a.id = j.at("id").get<std::string>();
+    a.candidate = j.at("candidate").get<std::string>();
+    const auto started = parse_iso_utc(j.at("started_at").get<std::string>());
+    const auto finished = parse_iso_utc(j.at("finished_at").get<std::string>());
+    if (!started || !finished) throw std::runtime_error("a time that is no time");
+    a.started_at = *started;
+    a.finished_at = *finished;
+    a.ended_by = j.at("ended_by").get<std::string>();
+    a.bank_sha256 = j.at("bank_sha256").get<std::string>();
+    a.score = j.at("score").get<int>();
+    a.questions = j.at("questions").get<int>();
+    a.percent = j.at("percent").get<std::string>();
+    for (const auto& r : j.at("answers")) {
+      AnswerRecord record;
+      record.position = r.at("position").get<int>();
+      record.prompt = r.at("prompt").get<std::string>();
+      if (!r.at("chosen").is_null()) record.chosen = r.at("chosen").get<std::string>();
+      record.correct = r.at("correct").get<std::string>();
+      record.is_correct = r.at("is_correct").get<bool>();
+      a.answers.push_back(std::move(record));
+    }
+    return a;
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("a spooled attempt that cannot be read: ") + e.what());
+  }
+}

@@ -1,0 +1,257 @@
+#include "records/postgres_store.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "records/time_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStatementDeadline = std::chrono::seconds(10);
+
+// Defaults the target may override: later keywords win in libpq, and the
+// target comes last.
+const char* const kKeywords[] = {"connect_timeout", "options", "application_name",
+                                 "client_encoding", "dbname",  nullptr};
+
+std::string one_line(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
+constexpr const char* kSchema[] = {
+    R"(CREATE TABLE quiz_schema (version integer NOT NULL))",
+    R"(CREATE TABLE attempts (
+         attempt_id  uuid PRIMARY KEY,
+         candidate   text NOT NULL,
+         started_at  timestamptz NOT NULL,
+         finished_at timestamptz NOT NULL,
+         ended_by    text NOT NULL CHECK (ended_by IN ('confirm', 'time')),
+         bank_sha256 text NOT NULL,
+         score       integer NOT NULL,
+         questions   integer NOT NULL,
+         percent     text NOT NULL,
+         recorded_at timestamptz NOT NULL DEFAULT clock_timestamp()))",
+    R"(CREATE TABLE answers (
+         attempt_id     uuid NOT NULL REFERENCES attempts (attempt_id),
+         position       integer NOT NULL,
+         prompt         text NOT NULL,
+         chosen         text,
+         correct_answer text NOT NULL,
+         is_correct     boolean NOT NULL,
+         PRIMARY KEY (attempt_id, position)))",
+    R"(CREATE INDEX attempts_by_finish ON attempts (finished_at))",
+};
+
+constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
+
+}  // namespace
+
+void check_postgres_target(const std::string& target) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(target.c_str(), &error);
+  if (options == nullptr) {
+    std::string message = error != nullptr ? one_line(error) : "out of memory";
+    PQfreemem(error);
+    // libpq quotes the target, which may hold a password: never show it.
+    for (std::size_t at; (at = message.find(target)) != std::string::npos;) {
+      message.replace(at, target.size(), "(the target)");
+    }
+    throw StoreError(StoreFailure::kUnusable, "malformed PostgreSQL target: " + message);
+  }
+  bool has_password = false;
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+    if (std::string_view(o->keyword) == "password" && o->val != nullptr && *o->val != '\0') {
+      has_password = true;
+    }
+  }
+  PQconninfoFree(options);
+  if (has_password) {
+    throw StoreError(StoreFailure::kUnusable,
+                     "the PostgreSQL target holds a password, which every local user could read "
+                     "on the command line; keep it in ~/.pgpass, in a file named by PGPASSFILE, "
+                     "or in a service file");
+  }
+}
+
+struct PostgresStore::Result {
+  std::unique_ptr<PGresult, void (*)(PGresult*)> result{nullptr, PQclear};
+  int rows() const { return PQntuples(result.get()); }
+  std::string text(int row, int column) const { return PQgetvalue(result.get(), row, column); }
+  bool is_null(int row, int column) const { return PQgetisnull(result.get(), row, column) == 1; }
+  std::string affected() const { return PQcmdTuples(result.get()); }
+};
+
+PostgresStore::PostgresStore(const std::string& target) {
+  check_postgres_target(target);
+  const char* values[] = {"5",    "-c statement_timeout=5000", "quiz", "UTF8", target.c_str(),
+                          nullptr};
+  conn_ = PQconnectdbParams(kKeywords, values, 1);
+  if (conn_ == nullptr) throw StoreError(StoreFailure::kUnavailable, "out of memory");
+  if (PQstatus(conn_) == CONNECTION_OK) return;
+
+  const std::string message = one_line(PQerrorMessage(conn_));
+  PQfinish(conn_);
+  conn_ = nullptr;
+  // A server that answers but will not take us (a refused login, no such
+  // database) never will; one that does not answer may later.
+  const bool answers = PQpingParams(kKeywords, values, 1) != PQPING_NO_RESPONSE;
+  throw StoreError(answers ? StoreFailure::kUnusable : StoreFailure::kUnavailable,
+                   "PostgreSQL: " + message);
+}
+
+PostgresStore::~PostgresStore() {
+  PQfinish(conn_);
+}
+
+PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                        nullptr, nullptr, 0) != 1) {
+    throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
+  }
+  // Wait for the answer no longer than the deadline, whatever the network does.
+  const auto deadline = Clock::now() + kStatementDeadline;
+  Result last;
+  for (;;) {
+    while (PQisBusy(conn_) == 1) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: no answer from the server");
+      }
+      pollfd fd{PQsocket(conn_), POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+        throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: the connection failed");
+      }
+      if (PQconsumeInput(conn_) != 1) {
+        throw StoreError(StoreFailure::kUnavailable,
+                         "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
+      }
+    }
+    PGresult* next = PQgetResult(conn_);
+    if (next == nullptr) break;
+    last.result.reset(next);
+  }
+  if (!last.result) {
+    throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
+  }
+  const ExecStatusType status = PQresultStatus(last.result.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const char* state = PQresultErrorField(last.result.get(), PG_DIAG_SQLSTATE);
+    const std::string code = state != nullptr ? state : "";
+    // Connection trouble (class 08), a cancelled or timed-out statement
+    // (57014), a server shutting down (57P0x), or no room (53): may pass.
+    const bool may_pass = code.starts_with("08") || code.starts_with("57") ||
+                          code.starts_with("53") || PQstatus(conn_) != CONNECTION_OK;
+    throw StoreError(may_pass ? StoreFailure::kUnavailable : StoreFailure::kUnusable,
+                     "PostgreSQL: " + one_line(PQresultErrorMessage(last.result.get())));
+  }
+  return last;
+}
+
+void PostgresStore::create_schema() {
+  exec("BEGIN");
+  // Two administrators at once create the tables once.
+  exec("SELECT pg_advisory_xact_lock(hashtext('quiz --init-store'))");
+  const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
+  if (exists.text(0, 0) != "t") {
+    for (const char* statement : kSchema) exec(statement);
+    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+  }
+  exec("COMMIT");
+  check_schema();
+}
+
+void PostgresStore::check_schema() {
+  const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
+  if (exists.text(0, 0) != "t") {
+    throw StoreError(StoreFailure::kUnusable,
+                     "PostgreSQL: the database holds no quiz tables; an administrator creates "
+                     "them once with quiz --init-store");
+  }
+  const Result version = exec("SELECT max(version) FROM quiz_schema");
+  const int found =
+      version.rows() == 1 && !version.is_null(0, 0) ? std::stoi(version.text(0, 0)) : 0;
+  if (found > kSchemaVersion) {
+    throw StoreError(StoreFailure::kUnusable,
+                     "PostgreSQL: the store is of schema version " + std::to_string(found) +
+                         ", newer than this program's " + std::to_string(kSchemaVersion) +
+                         "; it is left untouched");
+  }
+  if (found != kSchemaVersion) {
+    throw StoreError(StoreFailure::kUnusable,
+                     "PostgreSQL: the quiz tables are of no known version");
+  }
+}
+
+void PostgresStore::save(const Attempt& a) {
+  try {
+    exec("BEGIN");
+    const Result inserted = exec(
+        "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+        " bank_sha256, score, questions, percent)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (attempt_id) DO NOTHING",
+        {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
+         a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent});
+    if (inserted.affected() == "1") {
+      for (const auto& answer : a.answers) {
+        exec(
+            "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
+            " is_correct) VALUES ($1, $2, $3, $4, $5, $6)",
+            {a.id, std::to_string(answer.position), answer.prompt, answer.chosen, answer.correct,
+             answer.is_correct ? "true" : "false"});
+      }
+    }
+    exec("COMMIT");
+  } catch (const StoreError&) {
+    const auto state = PQtransactionStatus(conn_);
+    if (state == PQTRANS_INTRANS || state == PQTRANS_INERROR) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+    throw;
+  }
+}
+
+std::vector<AttemptSummary> PostgresStore::attempts() {
+  const std::string started =
+      std::string("to_char(started_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
+  const std::string finished =
+      std::string("to_char(finished_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
+  const Result rows = exec("SELECT attempt_id::text, candidate, " + started + ", " + finished +
+                           ", ended_by, score, questions, percent FROM attempts"
+                           " ORDER BY finished_at, recorded_at, attempt_id");
+  std::vector<AttemptSummary> result;
+  for (int r = 0; r < rows.rows(); ++r) {
+    result.push_back({rows.text(r, 0), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3),
+                      rows.text(r, 4), std::stoi(rows.text(r, 5)), std::stoi(rows.text(r, 6)),
+                      rows.text(r, 7)});
+  }
+  return result;
+}
+
+std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) {
+  const Result rows = exec(
+      "SELECT position, prompt, chosen, correct_answer, is_correct FROM answers"
+      " WHERE attempt_id = $1 ORDER BY position",
+      {attempt_id});
+  std::vector<AnswerRecord> result;
+  for (int r = 0; r < rows.rows(); ++r) {
+    AnswerRecord record;
+    record.position = std::stoi(rows.text(r, 0));
+    record.prompt = rows.text(r, 1);
+    if (!rows.is_null(r, 2)) record.chosen = rows.text(r, 2);
+    record.correct = rows.text(r, 3);
+    record.is_correct = rows.text(r, 4) == "t";
+    result.push_back(std::move(record));
+  }
+  return result;
+}

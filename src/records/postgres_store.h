@@ -1,0 +1,39 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/store.h"
+
+// Attempts on a PostgreSQL server, through libpq. Connecting and every
+// statement are bounded in time (connect_timeout, statement_timeout and a
+// deadline of our own on the socket), so a server that does not answer costs
+// seconds, never a frozen window.
+class PostgresStore : public AttemptStore {
+ public:
+  explicit PostgresStore(const std::string& target);
+  ~PostgresStore() override;
+  PostgresStore(const PostgresStore&) = delete;
+  PostgresStore& operator=(const PostgresStore&) = delete;
+
+  void create_schema() override;
+  void check_schema() override;
+  void save(const Attempt& attempt) override;
+  std::vector<AttemptSummary> attempts() override;
+  std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
+
+ private:
+  using Params = std::vector<std::optional<std::string>>;
+  struct Result;
+  Result exec(const std::string& sql, const Params& params = {});
+
+  PGconn* conn_ = nullptr;
+};
+
+// Throws StoreError (unusable) when the target is malformed or holds a
+// password, which must never be given on a command line.
+void check_postgres_target(const std::string& target);

@@ -1,0 +1,119 @@
+#include "records/sqlite_db.h"
+
+#include <memory>
+
+namespace {
+
+bool may_pass(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SqliteDb::SqliteDb(const std::string& path, int flags, int busy_ms) : path_(path) {
+  const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError(may_pass(code) ? StoreFailure::kUnavailable : StoreFailure::kUnusable,
+                     path + ": " + message);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, busy_ms);
+}
+
+SqliteDb::~SqliteDb() {
+  sqlite3_close_v2(db_);
+}
+
+void SqliteDb::fail(int code, std::string_view what) const {
+  throw StoreError(may_pass(code) ? StoreFailure::kUnavailable : StoreFailure::kUnusable,
+                   path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
+}
+
+std::vector<SqliteDb::Row> SqliteDb::run(std::string_view sql,
+                                         const std::vector<Value>& parameters) {
+  sqlite3_stmt* raw = nullptr;
+  int code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  if (code != SQLITE_OK) fail(code, "cannot prepare a statement");
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const int index = static_cast<int>(i + 1);
+    const Value& value = parameters[i];
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+      code = sqlite3_bind_null(raw, index);
+    } else if (const auto* number = std::get_if<long long>(&value)) {
+      code = sqlite3_bind_int64(raw, index, *number);
+    } else {
+      const auto& text = std::get<std::string>(value);
+      code = sqlite3_bind_text(raw, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+    }
+    if (code != SQLITE_OK) fail(code, "cannot bind a value");
+  }
+
+  std::vector<Row> rows;
+  while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
+    Row row;
+    for (int column = 0; column < sqlite3_column_count(raw); ++column) {
+      switch (sqlite3_column_type(raw, column)) {
+        case SQLITE_NULL:
+          row.emplace_back(nullptr);
+          break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<long long>(sqlite3_column_int64(raw, column)));
+          break;
+        default: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+          row.emplace_back(
+              std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, column))));
+        }
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  if (code != SQLITE_DONE) fail(code, "a statement failed");
+  return rows;
+}
+
+int SqliteDb::changes() const {
+  return sqlite3_changes(db_);
+}
+
+long long SqliteDb::user_version() {
+  return integer_of(run("PRAGMA user_version").at(0).at(0));
+}
+
+SqliteDb::Transaction::Transaction(SqliteDb& db) : db_(db) {
+  db_.run("BEGIN IMMEDIATE");
+}
+
+SqliteDb::Transaction::~Transaction() {
+  if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteDb::Transaction::commit() {
+  db_.run("COMMIT");
+  done_ = true;
+}
+
+std::string text_of(const SqliteDb::Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<long long>(&value)) return std::to_string(*number);
+  return {};
+}
+
+long long integer_of(const SqliteDb::Value& value) {
+  if (const auto* number = std::get_if<long long>(&value)) return *number;
+  return 0;
+}

@@ -1,0 +1,173 @@
+#include "records/sqlite_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "records/time_text.h"
+
+namespace {
+
+constexpr const char* kSchema[] = {
+    R"(CREATE TABLE attempts (
+         attempt_id  TEXT PRIMARY KEY,
+         candidate   TEXT NOT NULL,
+         started_at  TEXT NOT NULL,
+         finished_at TEXT NOT NULL,
+         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time')),
+         bank_sha256 TEXT NOT NULL,
+         score       INTEGER NOT NULL,
+         questions   INTEGER NOT NULL,
+         percent     TEXT NOT NULL))",
+    R"(CREATE TABLE answers (
+         attempt_id     TEXT NOT NULL REFERENCES attempts (attempt_id),
+         position       INTEGER NOT NULL,
+         prompt         TEXT NOT NULL,
+         chosen         TEXT,
+         correct_answer TEXT NOT NULL,
+         is_correct     INTEGER NOT NULL CHECK (is_correct IN (0, 1)),
+         PRIMARY KEY (attempt_id, position)))",
+    "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
+};
+
+int open_flags(StoreAccess access) {
+  return access == StoreAccess::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+}
+
+// Refuses, before any file is made, a path whose folder is missing or not
+// writable: a store that could never keep an attempt.
+std::string checked_path(const std::string& path, StoreAccess access) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw StoreError(StoreFailure::kUnusable, path + ": no such folder: " + folder.string());
+  }
+  if (access == StoreAccess::kRead) {
+    if (!fs::exists(file, error)) {
+      throw StoreError(StoreFailure::kUnusable, path + ": no such file");
+    }
+    return path;
+  }
+  if (fs::is_directory(file, error)) {
+    throw StoreError(StoreFailure::kUnusable, path + ": is a folder");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw StoreError(StoreFailure::kUnusable,
+                     path + ": the folder " + folder.string() + " is not writable");
+  }
+  create_private_file(path);
+  return path;
+}
+
+}  // namespace
+
+void create_private_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (errno != EEXIST) {
+    throw StoreError(StoreFailure::kUnusable, path + ": " + std::strerror(errno));
+  }
+}
+
+SqliteStore::SqliteStore(const std::string& path, StoreAccess access)
+    : path_(path), db_(checked_path(path, access), open_flags(access)) {
+  if (access == StoreAccess::kWrite) {
+    db_.run("PRAGMA synchronous = FULL");
+    db_.run("PRAGMA foreign_keys = ON");
+  }
+}
+
+void SqliteStore::create_schema() {
+  if (db_.user_version() == kSchemaVersion) return;
+  SqliteDb::Transaction transaction(db_);
+  const long long version = db_.user_version();  // again, under the write lock
+  if (version == 0 && !db_.run("SELECT 1 FROM sqlite_master LIMIT 1").empty()) {
+    throw StoreError(StoreFailure::kUnusable,
+                     path_ + ": holds tables of another program; it is left untouched");
+  }
+  if (version == 0) {
+    for (const char* statement : kSchema) db_.run(statement);
+    db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+  }
+  transaction.commit();
+  check_schema();
+}
+
+void SqliteStore::check_schema() {
+  const long long version = db_.user_version();
+  if (version == kSchemaVersion) return;
+  if (version > kSchemaVersion) {
+    throw StoreError(StoreFailure::kUnusable,
+                     path_ + ": the store is of schema version " + std::to_string(version) +
+                         ", newer than this program's " + std::to_string(kSchemaVersion) +
+                         "; it is left untouched");
+  }
+  throw StoreError(StoreFailure::kUnusable, path_ + ": holds no attempts of this program");
+}
+
+void SqliteStore::save(const Attempt& a) {
+  SqliteDb::Transaction transaction(db_);
+  db_.run(
+      "INSERT OR IGNORE INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+      " bank_sha256, score, questions, percent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
+       a.bank_sha256, static_cast<long long>(a.score), static_cast<long long>(a.questions),
+       a.percent});
+  if (db_.changes() == 1) {
+    for (const auto& answer : a.answers) {
+      db_.run(
+          "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          {a.id, static_cast<long long>(answer.position), answer.prompt,
+           answer.chosen ? SqliteDb::Value(*answer.chosen) : SqliteDb::Value(nullptr),
+           answer.correct, static_cast<long long>(answer.is_correct ? 1 : 0)});
+    }
+  }
+  transaction.commit();
+}
+
+std::vector<AttemptSummary> SqliteStore::attempts() {
+  std::vector<AttemptSummary> result;
+  for (const auto& row :
+       db_.run("SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
+               " percent FROM attempts ORDER BY finished_at, rowid")) {
+    AttemptSummary s;
+    s.attempt_id = text_of(row[0]);
+    s.candidate = text_of(row[1]);
+    s.started_at = text_of(row[2]);
+    s.finished_at = text_of(row[3]);
+    s.ended_by = text_of(row[4]);
+    s.score = static_cast<int>(integer_of(row[5]));
+    s.questions = static_cast<int>(integer_of(row[6]));
+    s.percent = text_of(row[7]);
+    for (auto* time : {&s.started_at, &s.finished_at}) {
+      if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
+    }
+    result.push_back(std::move(s));
+  }
+  return result;
+}
+
+std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {
+  std::vector<AnswerRecord> result;
+  for (const auto& row :
+       db_.run("SELECT position, prompt, chosen, correct_answer, is_correct FROM answers"
+               " WHERE attempt_id = ? ORDER BY position",
+               {attempt_id})) {
+    AnswerRecord r;
+    r.position = static_cast<int>(integer_of(row[0]));
+    r.prompt = text_of(row[1]);
+    if (!std::holds_alternative<std::nullptr_t>(row[2])) r.chosen = text_of(row[2]);
+    r.correct = text_of(row[3]);
+    r.is_correct = integer_of(row[4]) == 1;
+    result.push_back(std::move(r));
+  }
+  return result;
+}

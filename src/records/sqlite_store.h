@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "records/sqlite_db.h"
+#include "records/store.h"
+
+// Attempts in a local SQLite file: created if absent (mode 0600), written
+// with synchronous=FULL, each attempt in one transaction, and a busy timeout
+// so several processes on one machine can finish at once.
+class SqliteStore : public AttemptStore {
+ public:
+  SqliteStore(const std::string& path, StoreAccess access);
+
+  void create_schema() override;
+  void check_schema() override;
+  void save(const Attempt& attempt) override;
+  std::vector<AttemptSummary> attempts() override;
+  std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
+
+ private:
+  std::string path_;
+  SqliteDb db_;
+};
+
+// Creates path with mode 0600 if nothing is there yet, so that SQLite (and
+// the journal it names after it) never makes it readable by others.
+void create_private_file(const std::string& path);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/attempt.h"
+
+// Why a store failed. Unavailable may pass (a server down, the network
+// gone, a lock held too long, a full disk); unusable will not (a malformed
+// target, a refused login, a missing folder, a store of a newer schema).
+enum class StoreFailure { kUnavailable, kUnusable };
+
+class StoreError : public std::runtime_error {
+ public:
+  StoreError(StoreFailure failure, const std::string& message)
+      : std::runtime_error(message), failure_(failure) {}
+  StoreFailure failure() const { return failure_; }
+
+ private:
+  StoreFailure failure_;
+};
+
+// Where attempts are kept. Every statement runs with bound parameters.
+class AttemptStore {
+ public:
+  virtual ~AttemptStore() = default;
+
+  // Creates the tables where there are none; refuses a store of a newer schema.
+  virtual void create_schema() = 0;
+  // Throws unless the store holds this program's tables at a version it knows.
+  virtual void check_schema() = 0;
+  // Keeps the attempt and its answers in one transaction. An attempt whose id
+  // is there already is left as it is, so a retry never counts twice.
+  virtual void save(const Attempt& attempt) = 0;
+  // Every attempt, in finishing order.
+  virtual std::vector<AttemptSummary> attempts() = 0;
+  // The kept answers of one attempt, by position.
+  virtual std::vector<AnswerRecord> answers(const std::string& attempt_id) = 0;
+};
+
+// The schema version this program writes and reads.
+inline constexpr int kSchemaVersion = 1;
+
+enum class TargetKind { kSqliteFile, kPostgres };
+
+// A postgresql:// or postgres:// URI, or a libpq connection string (it starts
+// with a keyword and "=", as "service=exams"), is a PostgreSQL server;
+// anything else is the path of a SQLite file.
+TargetKind target_kind(std::string_view target);
+
+enum class StoreAccess { kWrite, kRead };
+
+// Opens the store the target names; throws StoreError.
+std::unique_ptr<AttemptStore> open_store(const std::string& target, StoreAccess access);

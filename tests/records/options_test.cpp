@@ -1,0 +1,53 @@
+#include "exam/options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Options parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "quiz");
+  return parse_options(words);
+}
+
+}  // namespace
+
+TEST(Options, NoneIsTheExamAsItStands) {
+  const Options o = parse({});
+  EXPECT_FALSE(o.help || o.version);
+  EXPECT_FALSE(o.record || o.candidate || o.export_results || o.init_store);
+}
+
+TEST(Options, LongOptionsWithTheirValues) {
+  const Options o = parse({"--record", "results.sqlite", "--candidate=Ada Lovelace"});
+  EXPECT_EQ(o.record, "results.sqlite");
+  EXPECT_EQ(o.candidate, "Ada Lovelace");
+  EXPECT_EQ(parse({"--export-results", "service=exams"}).export_results, "service=exams");
+  EXPECT_EQ(parse({"--init-store=x.sqlite"}).init_store, "x.sqlite");
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
+  EXPECT_EQ(parse({"--rec", "abbreviated.sqlite"}).record, "abbreviated.sqlite");
+}
+
+TEST(Options, BadCommandLinesNameTheirFault) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--record"}, "option '--record' needs a value"},
+      {{"--record="}, "option '--record' needs a value"},
+      {{"--export-results="}, "option '--export-results' needs a value"},
+      {{"--candidate", " \t"}, "option '--candidate' needs a name that is not blank"},
+      {{"--help=yes"}, "unknown option '--help=yes'"},
+      {{"results.sqlite"}, "unexpected argument 'results.sqlite'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.words);
+      ADD_FAILURE() << "accepted " << c.words[0];
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}

@@ -1,0 +1,199 @@
+// The same store cases against both kinds of store, each a real one: a
+// SQLite file, and a database on the suite's PostgreSQL server.
+#include "records/store.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <set>
+
+#include "records/csv_export.h"
+#include "records/recorder.h"
+#include "records/sqlite_db.h"
+#include "records/time_text.h"
+#include "store_fixture.h"
+
+class Store : public ::testing::TestWithParam<FreshStore::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == FreshStore::Kind::kPostgres && !FreshStore::postgres_available()) {
+      GTEST_SKIP() << "no PostgreSQL server (make test starts one)";
+    }
+    fresh.emplace(GetParam());
+  }
+
+  std::unique_ptr<AttemptStore> ready_store() {
+    auto store = open_store(fresh->target(), StoreAccess::kWrite);
+    store->create_schema();
+    return store;
+  }
+
+  std::optional<FreshStore> fresh;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, Store,
+                         ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres),
+                         [](const auto& info) { return std::string(kind_name(info.param)); });
+
+TEST_P(Store, KeepsAnAttemptWholeWithItsAnswers) {
+  const auto store = ready_store();
+  const Attempt a = sample_attempt("Ada Lovelace");
+  store->save(a);
+
+  const auto kept = store->attempts();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].attempt_id, a.id);
+  EXPECT_EQ(kept[0].candidate, "Ada Lovelace");
+  EXPECT_EQ(kept[0].started_at, iso_utc_seconds(a.started_at));
+  EXPECT_EQ(kept[0].finished_at, iso_utc_seconds(a.finished_at));
+  EXPECT_EQ(kept[0].ended_by, "confirm");
+  EXPECT_EQ(kept[0].score, 1);
+  EXPECT_EQ(kept[0].questions, 3);
+  EXPECT_EQ(kept[0].percent, "33.33%");
+  EXPECT_EQ(store->answers(a.id), a.answers);
+  EXPECT_FALSE(store->answers(a.id).back().chosen.has_value()) << "unanswered is kept as none";
+}
+
+TEST_P(Store, ARetryNeverCountsTwice) {
+  const auto store = ready_store();
+  Attempt a = sample_attempt("Grace Hopper");
+  store->save(a);
+  a.score = 3;  // whatever a retry carries, the first one stands
+  store->save(a);
+  open_store(fresh->target(), StoreAccess::kWrite)->save(a);
+  const auto kept = store->attempts();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].score, 1);
+  EXPECT_EQ(store->answers(a.id).size(), 3u);
+}
+
+TEST_P(Store, TextIsKeptExactlyAsTyped) {
+  const auto store = ready_store();
+  const std::string names[] = {
+      "Robert'); DROP TABLE attempts;--",
+      "Seán O\u2019Brien",
+      "\u0645\u062d\u0645\u062f \u05d3\u05d5\u05d3",
+      "\u5f20\u4f1f",
+      "a, b \"c\"\r\nd",
+      "$1 %s \\x00 ?",
+  };
+  for (const auto& name : names) store->save(sample_attempt(name));
+  const auto kept = store->attempts();
+  ASSERT_EQ(kept.size(), std::size(names));
+  std::multiset<std::string> expected(std::begin(names), std::end(names));
+  std::multiset<std::string> found;
+  for (const auto& k : kept) found.insert(k.candidate);
+  EXPECT_EQ(found, expected);
+  store->save(sample_attempt("after"));
+  EXPECT_EQ(store->attempts().size(), std::size(names) + 1) << "the tables are all still there";
+}
+
+TEST_P(Store, AttemptsComeInFinishingOrder) {
+  const auto store = ready_store();
+  const auto now = std::chrono::system_clock::now();
+  std::vector<Attempt> attempts;
+  for (const int minutes_ago : {1, 30, 10}) {
+    Attempt a = sample_attempt("finished " + std::to_string(minutes_ago) + " minutes ago");
+    a.finished_at = now - std::chrono::minutes(minutes_ago);
+    store->save(a);
+  }
+  const auto kept = store->attempts();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].candidate, "finished 30 minutes ago");
+  EXPECT_EQ(kept[1].candidate, "finished 10 minutes ago");
+  EXPECT_EQ(kept[2].candidate, "finished 1 minutes ago");
+}
+
+TEST_P(Store, MakingTheTablesTwiceChangesNothing) {
+  auto store = ready_store();
+  store->save(sample_attempt("kept"));
+  store->create_schema();
+  open_store(fresh->target(), StoreAccess::kWrite)->create_schema();
+  EXPECT_EQ(store->attempts().size(), 1u);
+}
+
+TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
+  ready_store()->save(sample_attempt("before"));
+  if (GetParam() == FreshStore::Kind::kSqlite) {
+    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE).run("PRAGMA user_version = 2");
+  } else {
+    fresh->in_store("UPDATE quiz_schema SET version = 2");
+  }
+  try {
+    Recorder recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
+                      [](const std::string&) {});
+    FAIL() << "a newer store was taken";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.failure(), StoreFailure::kUnusable);
+    EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(open_store(fresh->target(), StoreAccess::kRead)->check_schema(), StoreError);
+  if (GetParam() == FreshStore::Kind::kSqlite) {
+    SqliteDb db(fresh->target(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(integer_of(db.run("SELECT count(*) FROM attempts").at(0).at(0)), 1);
+    EXPECT_EQ(db.user_version(), 2);
+  } else {
+    EXPECT_EQ(fresh->in_store("SELECT count(*) FROM attempts"), "1");
+  }
+}
+
+// The store cannot take the attempt when the exam ends: it waits in the
+// spool, and the next start sends it, once.
+TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
+  ready_store();
+  const std::string spool_path = ::testing::TempDir() + "/spool-" + random_uuid() + ".sqlite";
+  // A real refused connection: nothing listens on port 1.
+  const auto unreachable = [](const std::string&) {
+    return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
+  };
+  std::vector<std::string> warnings;
+  Recorder down(
+      fresh->target(), Spool(spool_path), [&](const std::string& w) { warnings.push_back(w); },
+      unreachable);
+  EXPECT_EQ(warnings.size(), 1u) << "an unreachable store is a warning, not an end";
+  const Attempt first = sample_attempt("first");
+  const Attempt second = sample_attempt("second");
+  EXPECT_EQ(down.keep(first), std::string(Recorder::kSpooledLine));
+  EXPECT_EQ(down.keep(second), std::string(Recorder::kSpooledLine));
+  struct stat info {};
+  ASSERT_EQ(stat(spool_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  Recorder up(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  EXPECT_EQ(up.send_spooled(), 2);
+  EXPECT_EQ(up.send_spooled(), 0);
+  const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].attempt_id, first.id);
+  EXPECT_EQ(kept[1].attempt_id, second.id);
+  EXPECT_EQ(up.keep(sample_attempt("third")), std::nullopt);
+  EXPECT_EQ(open_store(fresh->target(), StoreAccess::kRead)->attempts().size(), 3u);
+  std::filesystem::remove(spool_path);
+}
+
+TEST(CsvExport, FollowsRfc4180) {
+  const std::vector<AttemptSummary> rows = {
+      {"id-1", "Plain Name", "2026-12-15T09:00:00Z", "2026-12-15T09:30:05Z", "confirm", 1, 30,
+       "3.33%"},
+      {"id-2", "Doe, \"JD\"\r\nJr", "2026-12-15T10:00:00Z", "2026-12-15T10:01:00Z", "time", 30, 30,
+       "100.0%"},
+  };
+  EXPECT_EQ(attempts_csv(rows),
+            "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n"
+            "id-1,Plain Name,2026-12-15T09:00:00Z,2026-12-15T09:30:05Z,confirm,1,30,3.33%\r\n"
+            "id-2,\"Doe, \"\"JD\"\"\r\nJr\",2026-12-15T10:00:00Z,2026-12-15T10:01:00Z,time,30,30,"
+            "100.0%\r\n");
+  EXPECT_EQ(attempts_csv({}),
+            "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n");
+}
+
+TEST(TimeText, RoundTripsToTheMicrosecond) {
+  const auto time = std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} +
+                    std::chrono::hours(9) + std::chrono::microseconds(1'234'567);
+  const std::string text = iso_utc_micros(time);
+  EXPECT_EQ(text, "2026-12-15T09:00:01.234567Z");
+  EXPECT_EQ(iso_utc_seconds(time), "2026-12-15T09:00:01Z");
+  EXPECT_EQ(parse_iso_utc(text), time);
+  EXPECT_EQ(parse_iso_utc("2026-12-15T09:00:01Z"), std::nullopt);
+  EXPECT_EQ(parse_iso_utc("2026-12-15T09:00:01.234567Z trailing"), std::nullopt);
+}
