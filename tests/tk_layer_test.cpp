@@ -56,7 +56,9 @@ TEST_F(TkLayer, NamesAreNeverHandedOutTwice) {
   EXPECT_EQ(children(frame), std::vector<std::string>{child});
 }
 
-TEST_F(TkLayer, SendIsNotAvailable) { EXPECT_EQ(eval("info", "commands", "send"), ""); }
+TEST_F(TkLayer, SendIsNotAvailable) {
+  EXPECT_EQ(eval("info", "commands", "send"), "");
+}
 
 TEST_F(TkLayer, AnIdleCallRunsOnceHoweverOftenScheduledAndNeverOnceDestroyed) {
   int runs = 0;

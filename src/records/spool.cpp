@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +31,17 @@ std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
   return db;
 }
 
+// Makes the folders that are missing, readable by this user alone; folders
+// already there are left as they are.
+void make_private_folders(const fs::path& folder) {
+  if (folder.empty() || fs::is_directory(folder)) return;
+  make_private_folders(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw StoreError(StoreFailure::kUnavailable,
+                     folder.string() + ": cannot create the folder: " + std::strerror(errno));
+  }
+}
+
 }  // namespace
 
 Spool::Spool(std::string path) : path_(std::move(path)) {}
@@ -45,14 +59,7 @@ std::string Spool::default_path() {
 }
 
 void Spool::add(const std::string& target_key, const Attempt& attempt) {
-  const fs::path folder = fs::path(path_).parent_path();
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
-    throw StoreError(StoreFailure::kUnavailable,
-                     folder.string() + ": cannot create the folder: " + error.message());
-  }
-  ::chmod(folder.c_str(), 0700);
+  make_private_folders(fs::path(path_).parent_path());
   create_private_file(path_);
   const auto db = open_spool(path_);
   SqliteDb::Transaction transaction(*db);

@@ -40,8 +40,12 @@ class UserRun : public ::testing::Test {
     if (null_fd >= 0) close(null_fd);
   }
 
-  void start(QuizProcess::Stdout stdout_mode = QuizProcess::Stdout::Capture) {
-    quiz = std::make_unique<QuizProcess>(std::vector<std::string>{}, stdout_mode);
+  // Starts the program with the given options; the twin gets the hooks that
+  // make it show what those options make the program show.
+  void start(QuizProcess::Stdout stdout_mode = QuizProcess::Stdout::Capture,
+             const std::vector<std::string>& args = {}, QuizHooks twin_hooks = {},
+             const std::vector<std::string>& env_changes = {}) {
+    quiz = std::make_unique<QuizProcess>(env_changes, stdout_mode, args);
     window = x.find_window(kTitle);
     if (window == 0) throw std::runtime_error("no window titled " + kTitle);
 
@@ -50,12 +54,16 @@ class UserRun : public ::testing::Test {
     tk.call("wm", "geometry", ".",
             std::to_string(size.width) + "x" + std::to_string(size.height) + "+0+" +
                 std::to_string(size.height + 100));
-    twin.emplace(tk, ".", bank, null_fd);
+    twin.emplace(tk, ".", bank, null_fd, std::move(twin_hooks));
     tk.call("wm", "title", ".", "Layout twin");
     tk.call("update");
     twin_window = std::stoul(std::string(tk.call("wm", "frame", ".").str()), nullptr, 16);
-    expect_same_screen("intro");
+    if (compare_intro) expect_same_screen("intro");
   }
+
+  // Off where which window holds the keyboard focus shows on the intro (a
+  // name entry's cursor), and that screen is checked otherwise.
+  bool compare_intro = true;
 
   // The child of parent (recursively) of the given class whose option has value.
   std::optional<std::string> twin_widget(const char* widget_class, const char* option,

@@ -11,6 +11,7 @@
 
 #include "records/attempt.h"
 #include "records/uuid.h"
+#include "sample_attempt.h"
 
 // A fresh, empty store of either kind for one test: a SQLite file in a new
 // folder, or a new database on the suite's PostgreSQL server (found through
@@ -82,31 +83,4 @@ class FreshStore {
 
 inline const char* kind_name(FreshStore::Kind kind) {
   return kind == FreshStore::Kind::kSqlite ? "SQLite" : "PostgreSQL";
-}
-
-// An attempt of n questions, the first `right` of them answered right, the
-// last one unanswered.
-inline Attempt sample_attempt(const std::string& candidate, int n = 3, int right = 1) {
-  Attempt a;
-  a.id = random_uuid();
-  a.candidate = candidate;
-  a.started_at = std::chrono::system_clock::now() - std::chrono::minutes(5);
-  a.finished_at = std::chrono::system_clock::now();
-  a.bank_sha256 = std::string(64, 'a');
-  a.score = right;
-  a.questions = n;
-  a.percent = "33.33%";
-  for (int i = 0; i < n; ++i) {
-    AnswerRecord r;
-    r.position = i;
-    r.prompt = " Question " + std::to_string(i + 1) + "?";
-    r.correct = "Right";
-    if (i < right)
-      r.chosen = "Right";
-    else if (i < n - 1)
-      r.chosen = "Wrong";
-    r.is_correct = i < right;
-    a.answers.push_back(r);
-  }
-  return a;
 }

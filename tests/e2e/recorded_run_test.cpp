@@ -1,0 +1,165 @@
+// The built binary keeping its attempts: a whole exam recorded in each kind
+// of store, read back with --export-results and with the stores' own tools;
+// the server stopped before the final Confirm; the name typed on the intro.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "e2e/user_run.h"
+#include "records/recorder.h"
+#include "records/store_fixture.h"
+
+namespace {
+
+// The program's standard output for a run without a window (export, init).
+std::pair<int, std::string> run_quiz(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& env = {}) {
+  QuizProcess quiz(env, QuizProcess::Stdout::Capture, args);
+  const int status = quiz.wait(30000);
+  return {status, quiz.read_stdout() + quiz.read_stderr()};
+}
+
+std::string command_output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+}  // namespace
+
+class RecordedRun : public UserRun, public ::testing::WithParamInterface<FreshStore::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == FreshStore::Kind::kPostgres && !FreshStore::postgres_available()) {
+      GTEST_SKIP() << "no PostgreSQL server (make test starts one)";
+    }
+    fresh.emplace(GetParam());
+    state_home = ::testing::TempDir() + "/state-" + random_uuid();
+    if (GetParam() == FreshStore::Kind::kPostgres) {
+      ASSERT_EQ(run_quiz({"--init-store", fresh->target()}).first, 0);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(state_home); }
+
+  std::vector<std::string> env() const { return {"XDG_STATE_HOME=" + state_home}; }
+
+  // Start; question 1 right; Next to question 30; its answer; Confirm: 2 of 30.
+  void sit_two_right() {
+    press("Start Quiz and Your Timer");
+    choose(bank[0].answer);
+    press("Confirm");
+    for (int i = 1; i < 29; ++i) press("Next");
+    choose(bank[29].answer);
+  }
+
+  std::string csv() {
+    const auto [status, out] = run_quiz({"--export-results", fresh->target()}, env());
+    EXPECT_EQ(status, 0) << out;
+    return out;
+  }
+
+  // A query's result through the store's own command-line tool.
+  std::string query(const std::string& sql) {
+    if (GetParam() == FreshStore::Kind::kSqlite) {
+      return command_output("sqlite3 '" + fresh->target() + "' \"" + sql + "\"");
+    }
+    return command_output("psql -XAt -d '" + fresh->target().substr(7) + "' -c \"" + sql + "\"");
+  }
+
+  std::optional<FreshStore> fresh;
+  std::string state_home;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, RecordedRun,
+                         ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres),
+                         [](const auto& info) { return std::string(kind_name(info.param)); });
+
+TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
+  start(QuizProcess::Stdout::Capture,
+        {"--record", fresh->target(), "--candidate", "Robert'); DROP TABLE attempts;--"}, {},
+        env());
+  sit_two_right();
+  press("Confirm");
+  save_screenshot(window, QUIZ_ARTIFACTS, "recorded-result");
+  EXPECT_EQ(close_window(), 0);
+  EXPECT_EQ(quiz->read_stderr(), "");
+
+  const std::string out = csv();
+  const std::string header =
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n";
+  ASSERT_TRUE(out.starts_with(header)) << out;
+  const std::string row = out.substr(header.size());
+  EXPECT_EQ(std::count(row.begin(), row.end(), '\n'), 1) << "one attempt: " << out;
+  EXPECT_NE(row.find(",Robert'); DROP TABLE attempts;--,"), std::string::npos) << row;
+  EXPECT_NE(row.find("Z,confirm,2,30,6.67%\r\n"), std::string::npos) << row;
+
+  EXPECT_EQ(query("SELECT count(*) FROM answers"), "30\n");
+  EXPECT_EQ(query("SELECT chosen FROM answers WHERE position = 0"), bank[0].answer + "\n");
+  EXPECT_EQ(query("SELECT count(*) FROM answers WHERE chosen IS NULL"), "28\n");
+}
+
+TEST_P(RecordedRun, TheNameTypedOnTheIntroIsKept) {
+  QuizHooks twin_hooks;
+  twin_hooks.ask_candidate_name = true;
+  compare_intro = false;  // the entry's cursor shows in whichever window has the focus
+  start(QuizProcess::Stdout::Capture, {"--record", fresh->target()}, std::move(twin_hooks), env());
+  save_screenshot(window, QUIZ_ARTIFACTS, "recorded-intro-asks-the-name");
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+  ASSERT_EQ(xdotool({"type", "--delay", "20", "Zoë Brontë"}), 0);
+  const auto entry = twin_widget("Entry", "-state", "normal");
+  ASSERT_TRUE(entry);
+  tk.call(*entry, "insert", 0, "Zoë Brontë");
+  press("Start Quiz and Your Timer");
+  for (int i = 0; i < 29; ++i) press("Next");
+  press("Confirm");
+  EXPECT_EQ(close_window(), 0);
+  const std::string out = csv();
+  EXPECT_NE(out.find(",Zoë Brontë,"), std::string::npos) << out;
+}
+
+// The server goes away during the exam: the attempt waits on this computer,
+// the result screen says so, and the next start sends it, once.
+TEST_F(UserRun, AServerStoppedBeforeTheFinalConfirmGetsTheAttemptLater) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << "no PostgreSQL server";
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  const std::string state_home = ::testing::TempDir() + "/state-" + random_uuid();
+  const std::vector<std::string> env = {"XDG_STATE_HOME=" + state_home};
+  const std::string cluster =
+      std::string("pg_ctlcluster ") + std::getenv("PGVERSION") + " regress ";
+  ASSERT_EQ(run_quiz({"--init-store", fresh.target()}).first, 0);
+
+  QuizHooks twin_hooks;
+  twin_hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
+    return Recorder::kSpooledLine;
+  };
+  start(QuizProcess::Stdout::Capture, {"--record", fresh.target(), "--candidate", "Ada"},
+        std::move(twin_hooks), env);
+  press("Start Quiz and Your Timer");
+  for (int i = 0; i < 29; ++i) press("Next");
+  ASSERT_EQ(std::system((cluster + "stop").c_str()), 0);
+  press("Confirm");  // the window must equal the twin's, which shows the line
+  save_screenshot(window, QUIZ_ARTIFACTS, "recorded-result-spooled");
+  EXPECT_EQ(close_window(), 0);
+  ASSERT_EQ(std::system((cluster + "start").c_str()), 0);
+
+  // Two later starts: the first sends it, the second has nothing to send.
+  for (int run = 0; run < 2; ++run) {
+    QuizProcess later(env, QuizProcess::Stdout::Capture, {"--record", fresh.target()});
+    const Window shown = x.find_window(kTitle);
+    ASSERT_NE(shown, 0u);
+    x.request_close(shown);
+    EXPECT_EQ(later.wait(), 0);
+    EXPECT_EQ(later.read_stderr(), "");
+  }
+  const auto [status, out] = run_quiz({"--export-results", fresh.target()});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find(",Ada,"), std::string::npos) << out;
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM answers"), "30");
+  std::filesystem::remove_all(state_home);
+}

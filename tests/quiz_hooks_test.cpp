@@ -1,0 +1,83 @@
+// What a sitting adds to the quiz through its hooks: the candidate's name on
+// the intro screen, and one report of the finished attempt.
+#include <gtest/gtest.h>
+
+#include "quiz_fixture.h"
+
+class QuizHooksTest : public QuizTest {
+ protected:
+  void start_with(QuizHooks hooks) {
+    bank = make_question_bank();
+    app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+  }
+
+  std::string entry() {
+    for (const auto& child : children()) {
+      for (const auto& inner : children(child)) {
+        if (widget_class(inner) == "Entry") return inner;
+      }
+    }
+    return "";
+  }
+};
+
+TEST_F(QuizHooksTest, TheNameIsAskedAboveTheStartButtonAndABlankOneDoesNotStart) {
+  std::vector<std::string> started;
+  QuizHooks hooks;
+  hooks.ask_candidate_name = true;
+  hooks.started = [&](const std::string& name) { started.push_back(name); };
+  start_with(std::move(hooks));
+  ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Frame", "Button"}));
+  const std::string row = children().at(2);
+  EXPECT_EQ(classes_of_children(row), (std::vector<std::string>{"Label", "Entry", "Label"}));
+  EXPECT_EQ(text(children(row).at(0)), "Your name:");
+  const std::string name = entry();
+  const std::string why = children(row).at(2);
+  EXPECT_EQ(text(why), "");
+
+  for (const char* blank : {"", "   ", "\t \n"}) {
+    tk.call(name, "delete", 0, "end");
+    tk.call(name, "insert", 0, std::string(blank));
+    press("Start Quiz and Your Timer");
+    EXPECT_EQ(app->title_label, std::nullopt) << "started with a blank name";
+    EXPECT_EQ(text(why), "Please type your name to start.");
+  }
+  EXPECT_TRUE(started.empty());
+
+  tk.call(name, "delete", 0, "end");
+  tk.call(name, "insert", 0, "  Ada Lovelace [x] ");
+  press("Start Quiz and Your Timer");
+  EXPECT_EQ(shown_question_number(), "Question 1");
+  EXPECT_EQ(started, std::vector<std::string>{"Ada Lovelace [x]"});
+}
+
+TEST_F(QuizHooksTest, TheFinishedAttemptIsReportedOnceAndItsLineShown) {
+  for (const bool with_line : {false, true}) {
+    SCOPED_TRACE(with_line ? "with a line" : "without a line");
+    int reports = 0;
+    int score_seen = -1;
+    QuizHooks hooks;
+    hooks.finished = [&](const QuizApp& finished) -> std::optional<std::string> {
+      ++reports;
+      score_seen = finished.score;
+      if (with_line) return "Kept on this computer.";
+      return std::nullopt;
+    };
+    start_with(std::move(hooks));
+    press("Start Quiz and Your Timer");
+    choose(bank[0].answer);
+    press("Confirm");
+    for (int i = 1; i < 30; ++i) press("Confirm");
+    EXPECT_EQ(reports, 1) << "the final Confirm builds the result screen twice";
+    EXPECT_EQ(score_seen, 1);
+    if (with_line) {
+      ASSERT_EQ(classes_of_children(),
+                (std::vector<std::string>{"Label", "Label", "Label", "Label", "Frame"}));
+      EXPECT_EQ(text(children().at(3)), "Kept on this computer.");
+      EXPECT_EQ(pack_info(children().at(3))["-side"], "bottom");
+    } else {
+      EXPECT_EQ(classes_of_children(),
+                (std::vector<std::string>{"Label", "Label", "Label", "Frame"}));
+    }
+  }
+}

@@ -1,0 +1,43 @@
+// A stand-in for the end of an exam, for the tests that make faults for real
+// (a process killed, a file-size limit, many processes at once): it keeps
+// attempts through the same Recorder and stores the program uses.
+//
+//   record_driver keep TARGET COUNT   start as the program does (sending what
+//                                     is spooled), then keep COUNT attempts;
+//                                     prints "kept" or the result screen's line
+//   record_driver save-forever TARGET save 30-question attempts until killed
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "records/recorder.h"
+#include "records/store.h"
+#include "sample_attempt.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string mode = argv[1];
+  const std::string target = argv[2];
+  try {
+    if (mode == "keep" && argc == 4) {
+      Recorder recorder(target, Spool(Spool::default_path()), [](const std::string& warning) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+      });
+      std::printf("sent %d\n", recorder.send_spooled());
+      for (int i = 0; i < std::atoi(argv[3]); ++i) {
+        const auto line = recorder.keep(sample_attempt("driver", 30, 20));
+        std::printf("%s\n", line ? line->c_str() : "kept");
+      }
+      return 0;
+    }
+    if (mode == "save-forever") {
+      const auto store = open_store(target, StoreAccess::kWrite);
+      store->create_schema();
+      for (;;) store->save(sample_attempt("driver", 30, 20));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "record_driver: %s\n", e.what());
+    return 1;
+  }
+  return 2;
+}
