@@ -193,13 +193,15 @@ void PostgresStore::check_schema() {
   }
 }
 
+// ON CONFLICT names no column: with one, PostgreSQL would ask the desks'
+// role for SELECT on the attempts, and the id is the table's only key.
 void PostgresStore::save(const Attempt& a) {
   try {
     exec("BEGIN");
     const Result inserted = exec(
         "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
         " bank_sha256, score, questions, percent)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (attempt_id) DO NOTHING",
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING",
         {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
          a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent});
     if (inserted.affected() == "1") {

@@ -6,97 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <thread>
 
+#include "driver_process.h"
 #include "records/recorder.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
 #include "store_fixture.h"
-
-namespace {
-
-struct DriverRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(fd);
-  return text;
-}
-
-// Starts the driver with XDG_STATE_HOME set (where its spool goes) and, if
-// given, a limit on the size of any file it writes.
-pid_t spawn_driver(const std::vector<std::string>& args, const std::string& state_home,
-                   long file_size_limit = -1, int* out_fd = nullptr, int* err_fd = nullptr) {
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(err[0]);
-    setenv("XDG_STATE_HOME", state_home.c_str(), 1);
-    if (file_size_limit >= 0) {
-      // A write past the limit fails with EFBIG instead of killing the process.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(file_size_limit),
-                         static_cast<rlim_t>(file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv;
-    std::string binary = RECORD_DRIVER;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  if (out_fd != nullptr) {
-    *out_fd = out[0];
-  } else {
-    close(out[0]);
-  }
-  if (err_fd != nullptr) {
-    *err_fd = err[0];
-  } else {
-    close(err[0]);
-  }
-  return pid;
-}
-
-DriverRun run_driver(const std::vector<std::string>& args, const std::string& state_home,
-                     long file_size_limit = -1) {
-  DriverRun run;
-  int out = -1, err = -1;
-  const pid_t pid = spawn_driver(args, state_home, file_size_limit, &out, &err);
-  std::thread error_reader([&] { run.err = read_all(err); });
-  run.out = read_all(out);
-  error_reader.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-// Attempts in the store, and how many of them lack any of their 30 answers.
-std::pair<int, int> count_whole(const FreshStore& fresh) {
-  const auto store = open_store(fresh.target(), StoreAccess::kRead);
-  const auto attempts = store->attempts();
-  int broken = 0;
-  for (const auto& a : attempts) broken += store->answers(a.attempt_id).size() != 30;
-  return {static_cast<int>(attempts.size()), broken};
-}
-
-}  // namespace
 
 class Faults : public ::testing::TestWithParam<FreshStore::Kind> {
  protected:
@@ -179,4 +97,41 @@ TEST(DiskFull, TheAttemptIsSpooledOrSaidNeverHalfKept) {
   EXPECT_EQ(count_whole(fresh), (std::pair<int, int>{4, 0}));
   SqliteDb db(fresh.target(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(text_of(db.run("PRAGMA integrity_check").at(0).at(0)), "ok");
+}
+
+// The role the README gives the desks may add attempts and answers, nothing
+// more, and its password comes from a password file, never the command line.
+TEST(LeastPrivilege, ADeskRoleKeepsAttemptsAndCanDoNothingElse) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << "no PostgreSQL server";
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const std::string role = "desk_" + random_uuid().substr(0, 8);
+  FreshStore::admin("CREATE ROLE " + role + " LOGIN PASSWORD 'desk-password'");
+  for (const std::string& grant : {
+           "GRANT CONNECT ON DATABASE " + fresh.target().substr(7) + " TO " + role,
+           "GRANT USAGE ON SCHEMA public TO " + role,
+           "GRANT SELECT ON quiz_schema TO " + role,
+           "GRANT INSERT ON attempts, answers TO " + role,
+       }) {
+    fresh.in_store(grant);
+  }
+  const std::string folder = ::testing::TempDir() + "/desk-" + random_uuid();
+  std::filesystem::create_directories(folder);
+  const std::string pgpass = folder + "/pgpass";
+  std::ofstream(pgpass) << "*:*:*:" << role << ":desk-password\n";
+  std::filesystem::permissions(
+      pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::vector<std::string> desk_env = {"PGPASSWORD", "PGPASSFILE=" + pgpass,
+                                             "PGUSER=" + role};
+
+  const DriverRun kept = run_driver({"keep", fresh.target(), "2"}, folder, -1, desk_env);
+  EXPECT_EQ(kept.out, "sent 0\nkept\nkept\n") << kept.err;
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM attempts"), "2");
+  // Reading the results back is not the desks' business.
+  const DriverRun read = run_driver({"export", fresh.target()}, folder, -1, desk_env);
+  EXPECT_EQ(read.status, 1);
+  EXPECT_NE(read.err.find("permission denied"), std::string::npos) << read.err;
+  FreshStore::admin("DROP OWNED BY " + role, fresh.target().substr(7));
+  FreshStore::admin("DROP ROLE " + role);
+  std::filesystem::remove_all(folder);
 }

@@ -6,6 +6,7 @@
 //                                     is spooled), then keep COUNT attempts;
 //                                     prints "kept" or the result screen's line
 //   record_driver save-forever TARGET save 30-question attempts until killed
+//   record_driver export TARGET       print how many attempts the store holds
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
         const auto line = recorder.keep(sample_attempt("driver", 30, 20));
         std::printf("%s\n", line ? line->c_str() : "kept");
       }
+      return 0;
+    }
+    if (mode == "export") {
+      std::printf("%zu\n", open_store(target, StoreAccess::kRead)->attempts().size());
       return 0;
     }
     if (mode == "save-forever") {
