@@ -37,13 +37,17 @@ test-sanitized: sanitize-build
 	scripts/with-postgres.sh scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Our screens against the same screens made by Tk's scripting, side by side:
-# in-process times (median of 5), then the whole process (start-up, memory).
+# in-process times (median of 5); keeping an attempt against bare inserts;
+# then the whole process (start-up, with and without --record; memory).
 bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_min_time=1 \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
-	scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench $(BUILD)/quiz \
-	  $(BUILD)/bench/quiz_scripted_run
+	scripts/with-postgres.sh $(BUILD)/bench/quiz_records_bench --benchmark_min_time=1 \
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
+	scripts/with-postgres.sh scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench \
+	  $(BUILD)/quiz $(BUILD)/bench/quiz_scripted_run
 
 # The same in-process cases as instruction counts (valgrind): slow, but steady.
 bench-callgrind: build

@@ -1,7 +1,8 @@
 // The whole process, ours against `wish` running the same screens from
 // floor.tcl: the time from start to the main window being mapped (MapNotify),
 // and the peak resident memory of a whole scripted run. Medians of 11 runs
-// (--runs=N to change), ours and the floor taking turns.
+// (--runs=N to change), ours and the floor taking turns. Start-up with
+// --record is set beside start-up without it (the floor of that case).
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +74,15 @@ long peak_kib(const std::vector<std::string>& command) {
   return usage.ru_maxrss;
 }
 
+void run_to_end(const std::vector<std::string>& command) {
+  int status = 0;
+  waitpid(spawn(command), &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "process_bench: %s failed\n", command.front().c_str());
+    std::exit(1);
+  }
+}
+
 template <class T>
 T median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
@@ -119,11 +130,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "process_bench: cannot open the display\n");
     return 1;
   }
-  std::vector<double> ours_start, floor_start;
+  // Start-up when attempts are kept: the target is checked (and the spool
+  // looked at) before the window opens.
+  const std::string sqlite_store = (dir / "results.sqlite").string();
+  const bool postgres = std::getenv("PGPORT") != nullptr;
+  const std::string postgres_store = "dbname=postgres";
+  run_to_end({quiz, "--init-store", sqlite_store});
+  if (postgres) run_to_end({quiz, "--init-store", postgres_store});
+
+  std::vector<double> ours_start, floor_start, sqlite_start, postgres_start;
   std::vector<long> ours_peak, floor_peak;
   for (int run = 0; run < runs; ++run) {
     ours_start.push_back(startup_ms(display, {quiz}));
     floor_start.push_back(startup_ms(display, {"wish", (dir / "intro.tcl").string()}));
+    sqlite_start.push_back(
+        startup_ms(display, {quiz, "--record", sqlite_store, "--candidate", "bench"}));
+    if (postgres) {
+      postgres_start.push_back(
+          startup_ms(display, {quiz, "--record", postgres_store, "--candidate", "bench"}));
+    }
     ours_peak.push_back(peak_kib({scripted_run}));
     floor_peak.push_back(peak_kib({"wish", (dir / "run.tcl").string()}));
   }
@@ -135,6 +160,13 @@ int main(int argc, char** argv) {
               "ours/floor");
   std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up to map (ms)", median(ours_start),
               median(floor_start), median(ours_start) / median(floor_start));
+  std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up, --record SQLite", median(sqlite_start),
+              median(ours_start), median(sqlite_start) / median(ours_start));
+  if (postgres) {
+    std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up, --record PostgreSQL",
+                median(postgres_start), median(ours_start),
+                median(postgres_start) / median(ours_start));
+  }
   std::printf("%-28s %12ld %12ld %10.3f\n", "peak resident (KiB)", median(ours_peak),
               median(floor_peak),
               static_cast<double>(median(ours_peak)) / static_cast<double>(median(floor_peak)));

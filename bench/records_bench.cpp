@@ -1,0 +1,159 @@
+// Keeping one attempt (30 answers), ours against the floor: the same rows
+// inserted bare through the same C library, in one transaction, with the
+// same durability (SQLite synchronous=FULL). PostgreSQL cases run when a
+// server is at hand (PGPORT set, as `make bench` does).
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "records/postgres_store.h"
+#include "records/sqlite_store.h"
+#include "records/time_text.h"
+#include "records/uuid.h"
+#include "sample_attempt.h"
+
+namespace {
+
+std::string fresh_sqlite_path(const char* name) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("quiz-bench-" + std::to_string(getpid()) + "-" + name + ".sqlite");
+  std::filesystem::remove(path);
+  return path.string();
+}
+
+void Ours_SaveAttempt_Sqlite(benchmark::State& state) {
+  const std::string path = fresh_sqlite_path("ours");
+  SqliteStore store(path, StoreAccess::kWrite);
+  store.create_schema();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Attempt attempt = sample_attempt("bench", 30, 20);
+    state.ResumeTiming();
+    store.save(attempt);
+  }
+  std::filesystem::remove(path);
+}
+
+void Floor_SaveAttempt_Sqlite(benchmark::State& state) {
+  const std::string path = fresh_sqlite_path("floor");
+  {
+    SqliteStore(path, StoreAccess::kWrite).create_schema();  // the same tables
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  sqlite3_stmt* attempt_insert = nullptr;
+  sqlite3_stmt* answer_insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT OR IGNORE INTO attempts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+                     &attempt_insert, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO answers VALUES (?, ?, ?, ?, ?, ?)", -1, &answer_insert,
+                     nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Attempt a = sample_attempt("bench", 30, 20);
+    const std::string started = iso_utc_micros(a.started_at);
+    const std::string finished = iso_utc_micros(a.finished_at);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_text(attempt_insert, 1, a.id.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(attempt_insert, 2, a.candidate.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(attempt_insert, 3, started.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(attempt_insert, 4, finished.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(attempt_insert, 5, a.ended_by.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(attempt_insert, 6, a.bank_sha256.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(attempt_insert, 7, a.score);
+    sqlite3_bind_int(attempt_insert, 8, a.questions);
+    sqlite3_bind_text(attempt_insert, 9, a.percent.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(attempt_insert);
+    sqlite3_reset(attempt_insert);
+    for (const auto& r : a.answers) {
+      sqlite3_bind_text(answer_insert, 1, a.id.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(answer_insert, 2, r.position);
+      sqlite3_bind_text(answer_insert, 3, r.prompt.c_str(), -1, SQLITE_STATIC);
+      if (r.chosen) {
+        sqlite3_bind_text(answer_insert, 4, r.chosen->c_str(), -1, SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(answer_insert, 4);
+      }
+      sqlite3_bind_text(answer_insert, 5, r.correct.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(answer_insert, 6, r.is_correct ? 1 : 0);
+      sqlite3_step(answer_insert);
+      sqlite3_reset(answer_insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(attempt_insert);
+  sqlite3_finalize(answer_insert);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+}
+
+bool have_postgres(benchmark::State& state) {
+  if (std::getenv("PGPORT") != nullptr) return true;
+  state.SkipWithError("no PostgreSQL server (make bench starts one)");
+  return false;
+}
+
+void Ours_SaveAttempt_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore store("dbname=postgres");
+  store.create_schema();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Attempt attempt = sample_attempt("bench", 30, 20);
+    state.ResumeTiming();
+    store.save(attempt);
+  }
+}
+
+void Floor_SaveAttempt_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore("dbname=postgres").create_schema();
+  PGconn* conn = PQconnectdb("dbname=postgres");
+  const auto exec = [&](const char* sql, std::initializer_list<const char*> values) {
+    std::vector<const char*> params(values);
+    PQclear(PQexecParams(conn, sql, static_cast<int>(params.size()), nullptr, params.data(),
+                         nullptr, nullptr, 0));
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Attempt a = sample_attempt("bench", 30, 20);
+    const std::string started = iso_utc_micros(a.started_at);
+    const std::string finished = iso_utc_micros(a.finished_at);
+    const std::string score = std::to_string(a.score);
+    const std::string questions = std::to_string(a.questions);
+    state.ResumeTiming();
+    exec("BEGIN", {});
+    exec("INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+         " bank_sha256, score, questions, percent) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
+         " ON CONFLICT DO NOTHING",
+         {a.id.c_str(), a.candidate.c_str(), started.c_str(), finished.c_str(),
+          a.ended_by.c_str(), a.bank_sha256.c_str(), score.c_str(), questions.c_str(),
+          a.percent.c_str()});
+    for (const auto& r : a.answers) {
+      const std::string position = std::to_string(r.position);
+      exec("INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
+           " is_correct) VALUES ($1, $2, $3, $4, $5, $6)",
+           {a.id.c_str(), position.c_str(), r.prompt.c_str(),
+            r.chosen ? r.chosen->c_str() : nullptr, r.correct.c_str(),
+            r.is_correct ? "true" : "false"});
+    }
+    exec("COMMIT", {});
+  }
+  PQfinish(conn);
+}
+
+}  // namespace
+
+BENCHMARK(Ours_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_SaveAttempt_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_SaveAttempt_Postgres)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
