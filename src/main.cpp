@@ -12,9 +12,7 @@
 #include "quiz/display_scale.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
-#include "records/csv_export.h"
-#include "records/recorder.h"
-#include "records/store.h"
+#include "records/records_client.h"
 #include "tk/interp.h"
 
 namespace {
@@ -34,29 +32,32 @@ void print_error(const std::string& message) {
 }
 
 int export_results(const std::string& target) {
-  const auto store = open_store(target, StoreAccess::kRead);
-  store->check_schema();
-  const std::string csv = attempts_csv(store->attempts());
+  const std::string csv = records::export_csv(target);
   std::fwrite(csv.data(), 1, csv.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int init_store(const std::string& target) {
-  open_store(target, StoreAccess::kWrite)->create_schema();
+  records::init_store(target);
   return 0;
+}
+
+void warn(const char* warning, void* /*context*/) {
+  print_error(std::string("warning: ") + warning);
 }
 
 int run_exam(const Options& options, const QuestionBank& questions) {
   // The target is checked, and what waits in the spool for it sent, before
   // any window opens: nobody sits an exam whose result cannot be kept.
-  std::optional<Recorder> recorder;
+  std::optional<records::Recorder> recorder;
+  std::string bank_identity;
   if (options.record) {
-    recorder.emplace(*options.record, Spool(Spool::default_path()),
-                     [](const std::string& warning) { print_error("warning: " + warning); });
+    recorder.emplace(*options.record, warn, nullptr);
     recorder->send_spooled();
+    bank_identity = records::bank_identity(questions);
   }
 
-  Sitting sitting(options.candidate, questions);
+  Sitting sitting(options.candidate, questions, bank_identity);
   QuizHooks hooks;
   if (recorder) {
     hooks.ask_candidate_name = !options.candidate.has_value();

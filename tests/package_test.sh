@@ -14,14 +14,15 @@ deb=$(ls "$work"/out/quiz_*_*.deb)
 
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: quiz$' <<<"$info" || fail "package name"
-for dependency in fonts-liberation libtk8.6 libtcl8.6 libc6; do
+for dependency in fonts-liberation libtk8.6 libtcl8.6 libc6 libpq5 libsqlite3-0 libssl3; do
   grep -q "^ Depends:.*$dependency" <<<"$info" || fail "no dependency on $dependency"
 done
 
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/quiz ./usr/share/applications/quiz.desktop \
             ./usr/share/icons/hicolor/48x48/apps/quiz.png \
-            ./usr/share/icons/hicolor/scalable/apps/quiz.svg; do
+            ./usr/share/icons/hicolor/scalable/apps/quiz.svg \
+            ./usr/lib/quiz/libquiz-records.so; do
   grep -q " $path\$" <<<"$contents" || fail "missing $path"
 done
 
@@ -35,4 +36,10 @@ status=0
 wait "$quiz" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
 [ ! -s "$work/stdout" ] || fail "wrote to standard output"
+# The records module is found from the installed binary's own folder.
+"$work/root/usr/bin/quiz" --init-store "$work/results.sqlite" || fail "--init-store"
+header=$("$work/root/usr/bin/quiz" --export-results "$work/results.sqlite")
+[ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r' ] ||
+  fail "--export-results printed: $header"
+
 echo "package test: $(basename "$deb") passed"

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-#include "questions/bank_identity.h"
 #include "quiz/result_text.h"
 #include "records/uuid.h"
 
-Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank)
-    : candidate_(candidate.value_or("")), bank_(bank), id_(random_uuid()) {}
+Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank,
+                 std::string bank_identity)
+    : candidate_(candidate.value_or("")),
+      bank_(bank),
+      bank_identity_(std::move(bank_identity)),
+      id_(random_uuid()) {}
 
 void Sitting::start(const std::string& typed) {
   if (!typed.empty()) candidate_ = typed;
@@ -22,7 +25,7 @@ Attempt Sitting::finish(int score, const std::map<int, std::string>& recorded,
   a.started_at = started_at_;
   a.finished_at = std::chrono::system_clock::now();
   a.ended_by = ended_by;
-  a.bank_sha256 = bank_sha256(bank_);
+  a.bank_sha256 = bank_identity_;
   a.score = score;
   a.questions = static_cast<int>(bank_.size());
   a.percent = format_percent(score, a.questions);

@@ -12,7 +12,9 @@
 // ends in, with an id of its own from the moment Start is pressed.
 class Sitting {
  public:
-  Sitting(std::optional<std::string> candidate, std::span<const Question> bank);
+  // bank_identity: the bank's SHA-256, as the records keep it.
+  Sitting(std::optional<std::string> candidate, std::span<const Question> bank,
+          std::string bank_identity);
 
   // Start was pressed; typed is the name typed on the intro screen, if any.
   void start(const std::string& typed);
@@ -28,6 +30,7 @@ class Sitting {
  private:
   std::string candidate_;
   std::span<const Question> bank_;
+  std::string bank_identity_;
   std::string id_;
   Attempt::Time started_at_{};
 };

@@ -1,0 +1,98 @@
+#include "records/records_module.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "records/attempt_json.h"
+#include "records/csv_export.h"
+#include "records/recorder.h"
+#include "records/sha256.h"
+#include "records/store.h"
+
+struct quiz_recorder {
+  Recorder recorder;
+};
+
+namespace {
+
+char* copy(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// Runs action; no exception leaves the module.
+template <class Action>
+int guarded(char** error, Action action) {
+  try {
+    action();
+    return QUIZ_RECORDS_OK;
+  } catch (const StoreError& e) {
+    *error = copy(e.what());
+    return e.failure() == StoreFailure::kUnusable ? QUIZ_RECORDS_UNUSABLE : QUIZ_RECORDS_FAILED;
+  } catch (const std::exception& e) {
+    *error = copy(e.what());
+    return QUIZ_RECORDS_FAILED;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int quiz_recorder_open(const char* target, const char* spool_path, quiz_warn_fn warn, void* context,
+                       quiz_recorder** recorder, char** error) {
+  return guarded(error, [&] {
+    *recorder = new quiz_recorder{
+        Recorder(target, Spool(spool_path != nullptr ? spool_path : Spool::default_path()),
+                 [&](const std::string& w) { warn(w.c_str(), context); })};
+  });
+}
+
+int quiz_recorder_send_spooled(quiz_recorder* recorder) {
+  try {
+    return recorder->recorder.send_spooled();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json) {
+  try {
+    const auto line = recorder->recorder.keep(attempt_from_json(attempt_json));
+    return line ? copy(*line) : nullptr;
+  } catch (const std::exception& e) {
+    return copy(std::string("Your result could not be kept: ") + e.what());
+  }
+}
+
+void quiz_recorder_close(quiz_recorder* recorder) {
+  delete recorder;
+}
+
+int quiz_records_export_csv(const char* target, char** csv, char** error) {
+  return guarded(error, [&] {
+    const auto store = open_store(target, StoreAccess::kRead);
+    store->check_schema();
+    *csv = copy(attempts_csv(store->attempts()));
+  });
+}
+
+int quiz_records_init_store(const char* target, char** error) {
+  return guarded(error, [&] { open_store(target, StoreAccess::kWrite)->create_schema(); });
+}
+
+char* quiz_records_sha256_hex(const char* bytes, size_t length) {
+  try {
+    return copy(sha256_hex(std::string_view(bytes, length)));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void quiz_records_free(char* text) {
+  std::free(text);
+}
+
+}  // extern "C"

@@ -1,0 +1,43 @@
+#pragma once
+// The C boundary of the records module (libquiz-records.so), which holds
+// everything that keeps attempts and the libraries it needs (libpq, SQLite,
+// libcrypto). The program loads it only when asked to keep, export or set up
+// a store, so a run without those options loads none of them. Only C types
+// cross: texts the module returns are freed with quiz_records_free.
+#include <stddef.h>
+
+#define QUIZ_RECORDS_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct quiz_recorder quiz_recorder;
+typedef void (*quiz_warn_fn)(const char* warning, void* context);
+
+enum { QUIZ_RECORDS_OK = 0, QUIZ_RECORDS_UNUSABLE = 1, QUIZ_RECORDS_FAILED = 2 };
+
+// Checks the target as at start-up; returns QUIZ_RECORDS_OK and a recorder,
+// or an error code with *error set. A target that cannot be reached now is
+// OK, with one warning. spool_path NULL: the user's own spool.
+QUIZ_RECORDS_API int quiz_recorder_open(const char* target, const char* spool_path,
+                                        quiz_warn_fn warn, void* context, quiz_recorder** recorder,
+                                        char** error);
+// Sends what the spool holds for the target; returns how many were sent.
+QUIZ_RECORDS_API int quiz_recorder_send_spooled(quiz_recorder* recorder);
+// Keeps one attempt (as JSON); returns the line for the result screen, or NULL.
+QUIZ_RECORDS_API char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json);
+QUIZ_RECORDS_API void quiz_recorder_close(quiz_recorder* recorder);
+
+// --export-results and --init-store: QUIZ_RECORDS_OK, or an error code with *error set.
+QUIZ_RECORDS_API int quiz_records_export_csv(const char* target, char** csv, char** error);
+QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);
+
+// The bank's identity: SHA-256 in hex of its canonical text.
+QUIZ_RECORDS_API char* quiz_records_sha256_hex(const char* bytes, size_t length);
+
+QUIZ_RECORDS_API void quiz_records_free(char* text);
+
+#ifdef __cplusplus
+}
+#endif
