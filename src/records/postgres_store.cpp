@@ -119,7 +119,7 @@ PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& 
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
   }
   // Wait for the answer no longer than the deadline, whatever the network does.
-  const auto deadline = Clock::now() + kStatementDeadline;
+  const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
   Result last;
   for (;;) {
     while (PQisBusy(conn_) == 1) {
@@ -196,6 +196,13 @@ void PostgresStore::check_schema() {
 // ON CONFLICT names no column: with one, PostgreSQL would ask the desks'
 // role for SELECT on the attempts, and the id is the table's only key.
 void PostgresStore::save(const Attempt& a) {
+  // One deadline for the whole transaction, not one per statement: a server
+  // that answers each of the 32 statements slowly still costs seconds.
+  deadline_ = Clock::now() + kStatementDeadline;
+  struct Clear {
+    std::optional<Clock::time_point>& deadline;
+    ~Clear() { deadline.reset(); }
+  } clear{deadline_};
   try {
     exec("BEGIN");
     const Result inserted = exec(
@@ -215,10 +222,10 @@ void PostgresStore::save(const Attempt& a) {
     }
     exec("COMMIT");
   } catch (const StoreError&) {
-    const auto state = PQtransactionStatus(conn_);
-    if (state == PQTRANS_INTRANS || state == PQTRANS_INERROR) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-    }
+    // No ROLLBACK here: on a connection that no longer answers it would wait
+    // without end. Closing the connection ends the transaction on the server.
+    PQfinish(conn_);
+    conn_ = nullptr;
     throw;
   }
 }

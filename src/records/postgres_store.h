@@ -32,6 +32,8 @@ class PostgresStore : public AttemptStore {
   Result exec(const std::string& sql, const Params& params = {});
 
   PGconn* conn_ = nullptr;
+  // While saving: when the whole transaction must be done by.
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 // Throws StoreError (unusable) when the target is malformed or holds a
