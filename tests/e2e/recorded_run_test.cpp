@@ -3,11 +3,14 @@
 // the server stopped before the final Confirm; the name typed on the intro.
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "e2e/user_run.h"
 #include "records/recorder.h"
+#include "records/store.h"
 #include "records/store_fixture.h"
 
 namespace {
@@ -35,9 +38,7 @@ std::string command_output(const std::string& command) {
 class RecordedRun : public UserRun, public ::testing::WithParamInterface<FreshStore::Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == FreshStore::Kind::kPostgres && !FreshStore::postgres_available()) {
-      GTEST_SKIP() << "no PostgreSQL server (make test starts one)";
-    }
+    if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
     fresh.emplace(GetParam());
     state_home = ::testing::TempDir() + "/state-" + random_uuid();
     if (GetParam() == FreshStore::Kind::kPostgres) {
@@ -75,9 +76,7 @@ class RecordedRun : public UserRun, public ::testing::WithParamInterface<FreshSt
   std::string state_home;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, RecordedRun,
-                         ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres),
-                         [](const auto& info) { return std::string(kind_name(info.param)); });
+INSTANTIATE_FOR_BOTH_STORES(RecordedRun);
 
 TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
   start(QuizProcess::Stdout::Capture,
@@ -162,4 +161,33 @@ TEST_F(UserRun, AServerStoppedBeforeTheFinalConfirmGetsTheAttemptLater) {
   EXPECT_NE(out.find(",Ada,"), std::string::npos) << out;
   EXPECT_EQ(fresh.in_store("SELECT count(*) FROM answers"), "30");
   std::filesystem::remove_all(state_home);
+}
+
+// The program killed at random moments around the end of an exam, when it
+// writes the attempt: the store holds each attempt whole, or not at all.
+TEST_F(UserRun, KilledAsTheExamEndsTheStoreHoldsWholeAttemptsOrNone) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  const std::vector<std::string> env = {"XDG_STATE_HOME=" + fresh.folder().string() + "/state"};
+  std::mt19937 random(1215);
+  std::uniform_int_distribution<int> delay_us(0, 40000);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    start(QuizProcess::Stdout::Capture, {"--record", fresh.target(), "--candidate", "Ada"}, {},
+          env);
+    press("Start Quiz and Your Timer");
+    for (int i = 0; i < 29; ++i) press("Next");
+    const auto confirm = twin_widget("Button", "-text", "Confirm");
+    ASSERT_TRUE(confirm);
+    click_at(screen_point(*confirm));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    kill(quiz->pid(), SIGKILL);
+    quiz->wait();
+    twin.reset();
+    for (const auto& child : tk.children(".")) tk.call("destroy", child);
+  }
+  const auto store = open_store(fresh.target(), StoreAccess::kRead);
+  for (const auto& attempt : store->attempts()) {
+    EXPECT_EQ(store->answers(attempt.attempt_id).size(), 30u) << attempt.attempt_id;
+  }
+  EXPECT_EQ(command_output("sqlite3 '" + fresh.target() + "' 'PRAGMA integrity_check'"), "ok\n");
 }

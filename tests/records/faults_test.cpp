@@ -19,9 +19,7 @@
 class Faults : public ::testing::TestWithParam<FreshStore::Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == FreshStore::Kind::kPostgres && !FreshStore::postgres_available()) {
-      GTEST_SKIP() << "no PostgreSQL server (make test starts one)";
-    }
+    if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
     fresh.emplace(GetParam());
     open_store(fresh->target(), StoreAccess::kWrite)->create_schema();
     state_home = ::testing::TempDir() + "/state-" + random_uuid();
@@ -32,9 +30,7 @@ class Faults : public ::testing::TestWithParam<FreshStore::Kind> {
   std::string state_home;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, Faults,
-                         ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres),
-                         [](const auto& info) { return std::string(kind_name(info.param)); });
+INSTANTIATE_FOR_BOTH_STORES(Faults);
 
 TEST_P(Faults, KilledAtRandomMomentsTheStoreHoldsWholeAttemptsOrNone) {
   std::mt19937 random(20261215);

@@ -46,6 +46,9 @@ class FreshStore {
   FreshStore& operator=(const FreshStore&) = delete;
 
   static bool postgres_available() { return std::getenv("PGPORT") != nullptr; }
+  // Whether a store of this kind can be had here; a suite skips otherwise.
+  static bool can_make(Kind kind) { return kind == Kind::kSqlite || postgres_available(); }
+  static constexpr const char* kNoServer = "no PostgreSQL server (make test starts one)";
 
   const std::string& target() const { return target_; }
   const std::filesystem::path& folder() const { return folder_; }
@@ -84,3 +87,9 @@ class FreshStore {
 inline const char* kind_name(FreshStore::Kind kind) {
   return kind == FreshStore::Kind::kSqlite ? "SQLite" : "PostgreSQL";
 }
+
+// Runs a parameterised suite once against each kind of store.
+#define INSTANTIATE_FOR_BOTH_STORES(suite)                                                         \
+  INSTANTIATE_TEST_SUITE_P(                                                                        \
+      BothKinds, suite, ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres), \
+      [](const auto& info) { return std::string(kind_name(info.param)); })

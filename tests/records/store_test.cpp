@@ -16,9 +16,7 @@
 class Store : public ::testing::TestWithParam<FreshStore::Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == FreshStore::Kind::kPostgres && !FreshStore::postgres_available()) {
-      GTEST_SKIP() << "no PostgreSQL server (make test starts one)";
-    }
+    if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
     fresh.emplace(GetParam());
   }
 
@@ -31,9 +29,7 @@ class Store : public ::testing::TestWithParam<FreshStore::Kind> {
   std::optional<FreshStore> fresh;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, Store,
-                         ::testing::Values(FreshStore::Kind::kSqlite, FreshStore::Kind::kPostgres),
-                         [](const auto& info) { return std::string(kind_name(info.param)); });
+INSTANTIATE_FOR_BOTH_STORES(Store);
 
 TEST_P(Store, KeepsAnAttemptWholeWithItsAnswers) {
   const auto store = ready_store();
