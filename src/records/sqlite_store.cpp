@@ -34,8 +34,14 @@ constexpr const char* kSchema[] = {
     "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
 };
 
-int open_flags(StoreAccess access) {
-  return access == StoreAccess::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+// A reader opens a file it may write as a writer would, never creating it:
+// after a crash mid-transaction the file has a hot journal, which SQLite must
+// roll back before anyone can read, and a read-only connection cannot.
+int open_flags(const std::string& path, StoreAccess access) {
+  if (access == StoreAccess::kRead && ::access(path.c_str(), W_OK) != 0) {
+    return SQLITE_OPEN_READONLY;
+  }
+  return SQLITE_OPEN_READWRITE;
 }
 
 // Refuses, before any file is made, a path whose folder is missing or not
@@ -48,7 +54,7 @@ std::string checked_path(const std::string& path, StoreAccess access) {
   if (!fs::is_directory(folder, error)) {
     throw StoreError(StoreFailure::kUnusable, path + ": no such folder: " + folder.string());
   }
-  if (access == StoreAccess::kRead) {
+  if (access == StoreAccess::kRead && ::access(path.c_str(), W_OK) != 0) {
     if (!fs::exists(file, error)) {
       throw StoreError(StoreFailure::kUnusable, path + ": no such file");
     }
@@ -77,7 +83,7 @@ void create_private_file(const std::string& path) {
 }
 
 SqliteStore::SqliteStore(const std::string& path, StoreAccess access)
-    : path_(path), db_(checked_path(path, access), open_flags(access)) {
+    : path_(path), db_(checked_path(path, access), open_flags(path, access)) {
   if (access == StoreAccess::kWrite) {
     db_.run("PRAGMA synchronous = FULL");
     db_.run("PRAGMA foreign_keys = ON");

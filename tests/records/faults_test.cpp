@@ -45,7 +45,7 @@ TEST_P(Faults, KilledAtRandomMomentsTheStoreHoldsWholeAttemptsOrNone) {
   EXPECT_GT(attempts, 12) << "the driver should have kept some before each kill";
   EXPECT_EQ(broken, 0) << "an attempt was kept in part";
   if (GetParam() == FreshStore::Kind::kSqlite) {
-    SqliteDb db(fresh->target(), SQLITE_OPEN_READONLY);
+    SqliteDb db(fresh->target(), SQLITE_OPEN_READWRITE);
     EXPECT_EQ(text_of(db.run("PRAGMA integrity_check").at(0).at(0)), "ok");
   }
 }
@@ -91,7 +91,7 @@ TEST(DiskFull, TheAttemptIsSpooledOrSaidNeverHalfKept) {
   EXPECT_EQ(run_driver({"keep", fresh.target(), "0"}, state_home).out, "sent 1\n");
   EXPECT_EQ(run_driver({"keep", fresh.target(), "0"}, state_home).out, "sent 0\n");
   EXPECT_EQ(count_whole(fresh), (std::pair<int, int>{4, 0}));
-  SqliteDb db(fresh.target(), SQLITE_OPEN_READONLY);
+  SqliteDb db(fresh.target(), SQLITE_OPEN_READWRITE);
   EXPECT_EQ(text_of(db.run("PRAGMA integrity_check").at(0).at(0)), "ok");
 }
 
@@ -130,4 +130,24 @@ TEST(LeastPrivilege, ADeskRoleKeepsAttemptsAndCanDoNothingElse) {
   FreshStore::admin("DROP OWNED BY " + role, fresh.target().substr(7));
   FreshStore::admin("DROP ROLE " + role);
   std::filesystem::remove_all(folder);
+}
+
+// Killed in the middle of a transaction, a writer leaves a hot journal that
+// must be rolled back before the file can be read: the export still works.
+TEST(HotJournal, TheExportReadsAStoreLeftByAKilledWriter) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  const std::string state_home = fresh.folder().string() + "/state";
+  ASSERT_EQ(run_driver({"keep", fresh.target(), "2"}, state_home).status, 0);
+  int out = -1;
+  const pid_t pid = spawn_driver({"hold", fresh.target()}, state_home, -1, &out);
+  char buffer[16] = {};
+  ASSERT_GT(read(out, buffer, sizeof buffer - 1), 0);  // "holding": mid-transaction
+  close(out);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_GT(std::filesystem::file_size(fresh.target() + "-journal"), 0u) << "no hot journal";
+
+  const DriverRun exported = run_driver({"export", fresh.target()}, state_home);
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "2\n");
 }

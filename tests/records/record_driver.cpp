@@ -7,11 +7,16 @@
 //                                     prints "kept" or the result screen's line
 //   record_driver save-forever TARGET save 30-question attempts until killed
 //   record_driver export TARGET       print how many attempts the store holds
+//   record_driver hold TARGET         write an attempt in a SQLite store and,
+//                                     before committing, wait to be killed
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "records/recorder.h"
+#include "records/sqlite_db.h"
 #include "records/store.h"
 #include "sample_attempt.h"
 
@@ -34,6 +39,20 @@ int main(int argc, char** argv) {
     if (mode == "export") {
       std::printf("%zu\n", open_store(target, StoreAccess::kRead)->attempts().size());
       return 0;
+    }
+    if (mode == "hold") {
+      SqliteDb db(target, SQLITE_OPEN_READWRITE);
+      // A cache too small for the transaction: its pages spill into the
+      // file before the commit, as a large or interrupted commit leaves them.
+      db.run("PRAGMA cache_size = 1");
+      db.run("BEGIN IMMEDIATE");
+      for (int i = 0; i < 200; ++i) {
+        db.run("INSERT INTO attempts VALUES (?, ?, 'a', 'b', 'confirm', 'c', 0, 30, '0.0%')",
+               {"held-" + std::to_string(i), std::string(2000, 'x')});
+      }
+      std::printf("holding\n");
+      std::fflush(stdout);
+      for (;;) pause();
     }
     if (mode == "save-forever") {
       const auto store = open_store(target, StoreAccess::kWrite);

@@ -125,7 +125,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   }
   EXPECT_THROW(open_store(fresh->target(), StoreAccess::kRead)->check_schema(), StoreError);
   if (GetParam() == FreshStore::Kind::kSqlite) {
-    SqliteDb db(fresh->target(), SQLITE_OPEN_READONLY);
+    SqliteDb db(fresh->target(), SQLITE_OPEN_READWRITE);
     EXPECT_EQ(integer_of(db.run("SELECT count(*) FROM attempts").at(0).at(0)), 1);
     EXPECT_EQ(db.user_version(), 2);
   } else {
