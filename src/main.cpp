@@ -9,6 +9,7 @@
 #include "exam/options.h"
 #include "exam/sitting.h"
 #include "questions/question_bank.h"
+#include "quiz/countdown.h"
 #include "quiz/display_scale.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
@@ -58,12 +59,21 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   }
 
   Sitting sitting(options.candidate, questions, bank_identity);
+  std::optional<Countdown> countdown;
   QuizHooks hooks;
-  if (recorder) {
-    hooks.ask_candidate_name = !options.candidate.has_value();
-    hooks.started = [&](const std::string& typed) { sitting.start(typed); };
-    hooks.finished = [&](const QuizApp& app) {
-      return recorder->keep(sitting.finish(app.score, app.student_answers, "confirm"));
+  hooks.time_limit_minutes = options.time_limit;
+  hooks.ask_candidate_name = recorder && !options.candidate.has_value();
+  if (recorder || options.time_limit) {
+    hooks.started = [&](const std::string& typed) {
+      sitting.start(typed);
+      if (countdown) countdown->start();
+    };
+    hooks.finished = [&](const QuizApp& app) -> std::optional<std::string> {
+      const bool out_of_time = countdown && countdown->expired();
+      if (countdown) countdown->stop();
+      if (!recorder) return std::nullopt;
+      return recorder->keep(
+          sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm"));
     };
   }
 
@@ -73,7 +83,12 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   tk.call("wm", "geometry", ".", std::to_string(start.width) + "x" + std::to_string(start.height));
   set_window_icon(tk, ".");
   QuizApp app(tk, ".", questions, STDOUT_FILENO, std::move(hooks));
+  if (options.time_limit) {
+    countdown.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options.time_limit)),
+                      [&app] { app.time_up(); });
+  }
   Tk_MainLoop();
+  countdown.reset();  // before the app it would end
   return 0;
 }
 

@@ -6,7 +6,15 @@
 
 namespace {
 
-enum Id : int { kHelp = 1000, kVersion, kRecord, kCandidate, kExportResults, kInitStore };
+enum Id : int {
+  kHelp = 1000,
+  kVersion,
+  kRecord,
+  kCandidate,
+  kExportResults,
+  kInitStore,
+  kTimeLimit
+};
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
@@ -15,11 +23,24 @@ const option kLongOptions[] = {
     {"candidate", required_argument, nullptr, kCandidate},
     {"export-results", required_argument, nullptr, kExportResults},
     {"init-store", required_argument, nullptr, kInitStore},
+    {"time-limit", required_argument, nullptr, kTimeLimit},
     {nullptr, 0, nullptr, 0},
 };
 
 void require_text(const char* name, const std::string& value) {
   if (value.empty()) throw UsageError("option '--" + std::string(name) + "' needs a value");
+}
+
+// Whole minutes from 1 to 600, written in plain digits.
+int minutes(const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int number = digits ? std::stoi(value) : 0;
+  if (number < 1 || number > 600) {
+    throw UsageError("option '--time-limit' needs whole minutes from 1 to 600, not '" + value +
+                     "'");
+  }
+  return number;
 }
 
 }  // namespace
@@ -62,6 +83,9 @@ Options parse_options(const std::vector<std::string>& args) {
         require_text("init-store", value);
         options.init_store = value;
         break;
+      case kTimeLimit:
+        options.time_limit = minutes(value);
+        break;
       case ':':
         throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
       default: {
@@ -95,6 +119,8 @@ std::string usage_text() {
          "  --export-results TARGET  write the attempts TARGET holds to standard\n"
          "                           output as CSV, and exit\n"
          "  --init-store TARGET      create the tables in TARGET, and exit\n"
+         "  --time-limit MINUTES     end the exam after MINUTES (1 to 600), counted\n"
+         "                           from Start; the time left shows in the title\n"
          "  --help                   show this help, and exit\n"
          "  --version                show the version, and exit\n"
          "\n"

@@ -14,6 +14,17 @@ constexpr const char kIntroMessage[] =
     " \n"
     "Click 'Start Quiz' when you're ready!";
 
+// The intro's message with another time limit in its first sentence.
+std::string intro_message(std::optional<int> minutes) {
+  std::string text = kIntroMessage;
+  if (minutes) {
+    const std::string sentence = "40 minutes.";
+    text.replace(text.find(sentence), sentence.size(),
+                 std::to_string(*minutes) + (*minutes == 1 ? " minute." : " minutes."));
+  }
+  return text;
+}
+
 }  // namespace
 
 QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Question> questions,
@@ -41,8 +52,9 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
                  "navy", "-bg", "white", "-wraplength", px(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
-  const auto intro_message = tk_.create("label", master, "-text", kIntroMessage, "-font", arial_14_,
-                                        "-bg", "white", "-justify", "center");
+  const auto intro_message =
+      tk_.create("label", master, "-text", ::intro_message(hooks_.time_limit_minutes), "-font",
+                 arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.ask_candidate_name) display_name_entry();
 
@@ -194,6 +206,12 @@ void QuizApp::check_answer() {
   ++current_question_index;
   display_question();
   for (const auto& child : tk_.children(master)) tk_.call("destroy", child);
+  display_question();
+}
+
+void QuizApp::time_up() {
+  if (current_question_index >= question_count()) return;  // already over
+  current_question_index = question_count();
   display_question();
 }
 

@@ -17,6 +17,8 @@ class QuizApp;
 // What a sitting adds to the quiz, wired in by main; the quiz runs the same
 // without any of it.
 struct QuizHooks {
+  // The exam's time limit, which the intro's first sentence then gives.
+  std::optional<int> time_limit_minutes;
   // The intro screen asks for the candidate's name above the start button,
   // and Start goes on only with a name that is not blank.
   bool ask_candidate_name = false;
@@ -48,6 +50,9 @@ class QuizApp {
   void next_question();
   void check_answer();
   void display_result();
+  // The time is up: the exam ends as though Confirm had been pressed on the
+  // last question; what was not confirmed has no answer.
+  void time_up();
 
   int question_count() const { return static_cast<int>(questions_.size()); }
   std::span<const Question> questions() const { return questions_; }

@@ -216,4 +216,25 @@ void IdleCall::run(ClientData data) {
   }
 }
 
+void TimerCall::schedule(int after_ms) {
+  cancel();
+  token_ = Tcl_CreateTimerHandler(after_ms, run, this);
+}
+
+void TimerCall::cancel() {
+  if (token_ == nullptr) return;
+  Tcl_DeleteTimerHandler(token_);
+  token_ = nullptr;
+}
+
+void TimerCall::run(ClientData data) {
+  auto& call = *static_cast<TimerCall*>(data);
+  call.token_ = nullptr;
+  try {
+    call.action_();
+  } catch (const std::exception&) {
+    // Nothing to report to: the event loop called us, not a user's action.
+  }
+}
+
 }  // namespace tk

@@ -198,6 +198,25 @@ class IdleCall {
   bool pending_ = false;
 };
 
+// A function the event loop runs once, after a delay. Scheduling it again
+// replaces the pending run; destroying it cancels it.
+class TimerCall {
+ public:
+  explicit TimerCall(std::function<void()> action) : action_(std::move(action)) {}
+  ~TimerCall() { cancel(); }
+  TimerCall(const TimerCall&) = delete;
+  TimerCall& operator=(const TimerCall&) = delete;
+
+  void schedule(int after_ms);
+  void cancel();
+  bool pending() const { return token_ != nullptr; }
+
+ private:
+  static void run(ClientData data);
+  std::function<void()> action_;
+  Tcl_TimerToken token_ = nullptr;
+};
+
 // Records the program's location for Tcl; later calls do nothing.
 void find_executable(const char* argv0);
 

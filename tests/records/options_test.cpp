@@ -26,6 +26,9 @@ TEST(Options, LongOptionsWithTheirValues) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
   EXPECT_EQ(parse({"--rec", "abbreviated.sqlite"}).record, "abbreviated.sqlite");
+  for (const int minutes : {1, 40, 600}) {
+    EXPECT_EQ(parse({"--time-limit", std::to_string(minutes)}).time_limit, minutes);
+  }
 }
 
 TEST(Options, BadCommandLinesNameTheirFault) {
@@ -41,6 +44,16 @@ TEST(Options, BadCommandLinesNameTheirFault) {
       {{"--candidate", " \t"}, "option '--candidate' needs a name that is not blank"},
       {{"--help=yes"}, "unknown option '--help=yes'"},
       {{"results.sqlite"}, "unexpected argument 'results.sqlite'"},
+      {{"--time-limit", "0"}, "option '--time-limit' needs whole minutes from 1 to 600, not '0'"},
+      {{"--time-limit", "601"},
+       "option '--time-limit' needs whole minutes from 1 to 600, not '601'"},
+      {{"--time-limit", "1.5"},
+       "option '--time-limit' needs whole minutes from 1 to 600, not '1.5'"},
+      {{"--time-limit", "-5"}, "option '--time-limit' needs whole minutes from 1 to 600, not '-5'"},
+      {{"--time-limit", "forty"},
+       "option '--time-limit' needs whole minutes from 1 to 600, not 'forty'"},
+      {{"--time-limit", "0040"},
+       "option '--time-limit' needs whole minutes from 1 to 600, not '0040'"},
   };
   for (const auto& c : cases) {
     try {

@@ -1,0 +1,30 @@
+#include "quiz/countdown.h"
+
+Countdown::Countdown(tk::Interp& tk, std::string window, ExamTimer timer,
+                     std::function<void()> time_up)
+    : tk_(tk), window_(std::move(window)), timer_(std::move(timer)), time_up_(std::move(time_up)) {}
+
+void Countdown::start() {
+  timer_.start();
+  running_ = true;
+  tick();
+}
+
+void Countdown::stop() {
+  if (!running_) return;
+  running_ = false;
+  next_tick_.cancel();
+  if (tk_.exists(window_)) tk_.call("wm", "title", window_, "Multiple Choice Quiz");
+}
+
+void Countdown::tick() {
+  if (!running_ || !tk_.exists(window_)) return;
+  const auto left = timer_.remaining();
+  tk_.call("wm", "title", window_, ExamTimer::title(left));
+  if (left.count() == 0) {
+    stop();
+    time_up_();
+    return;
+  }
+  next_tick_.schedule(static_cast<int>(timer_.until_next_second().count()));
+}

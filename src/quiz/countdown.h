@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "exam/exam_timer.h"
+#include "tk/interp.h"
+
+// The time left, in the window's title while the exam runs (no widget of the
+// screens moves for it), and the end of the exam when it is up. Its timer
+// callback is cancelled by stop() and when it is destroyed.
+class Countdown {
+ public:
+  Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up);
+
+  void start();  // Start was pressed
+  void stop();   // the result screen came: the title is the program's again
+  // Shows the time left; ends the exam at zero, else waits for the next second.
+  void tick();
+
+  bool expired() const { return timer_.expired(); }
+  const ExamTimer& timer() const { return timer_; }
+
+ private:
+  tk::Interp& tk_;
+  std::string window_;
+  ExamTimer timer_;
+  std::function<void()> time_up_;
+  bool running_ = false;
+  tk::TimerCall next_tick_{[this] { tick(); }};
+};
