@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "certificate/certificate_client.h"
 #include "exam/options.h"
 #include "exam/sitting.h"
 #include "questions/question_bank.h"
@@ -50,6 +51,7 @@ void warn(const char* warning, void* /*context*/) {
 int run_exam(const Options& options, const QuestionBank& questions) {
   // The target is checked, and what waits in the spool for it sent, before
   // any window opens: nobody sits an exam whose result cannot be kept.
+  if (options.certificate) certificate::check_folder(*options.certificate);
   std::optional<records::Recorder> recorder;
   std::string bank_identity;
   if (options.record) {
@@ -62,8 +64,8 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   std::optional<Countdown> countdown;
   QuizHooks hooks;
   hooks.time_limit_minutes = options.time_limit;
-  hooks.ask_candidate_name = recorder && !options.candidate.has_value();
-  if (recorder || options.time_limit) {
+  hooks.ask_candidate_name = (recorder || options.certificate) && !options.candidate.has_value();
+  if (recorder || options.time_limit || options.certificate) {
     hooks.started = [&](const std::string& typed) {
       sitting.start(typed);
       if (countdown) countdown->start();
@@ -71,9 +73,20 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     hooks.finished = [&](const QuizApp& app) -> std::optional<std::string> {
       const bool out_of_time = countdown && countdown->expired();
       if (countdown) countdown->stop();
-      if (!recorder) return std::nullopt;
-      return recorder->keep(
-          sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm"));
+      const Attempt attempt =
+          sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm");
+      std::optional<std::string> note;
+      if (recorder) note = recorder->keep(attempt);
+      if (options.certificate) {
+        // The record is kept whatever becomes of the certificate.
+        try {
+          certificate::write(*options.certificate, attempt);
+        } catch (const certificate::Refused& e) {
+          const std::string line = std::string("The certificate could not be written: ") + e.what();
+          note = note ? *note + "\n" + line : line;
+        }
+      }
+      return note;
     };
   }
 
@@ -120,6 +133,9 @@ int main(int argc, char** argv) {
     if (options.init_store) return init_store(*options.init_store);
     if (options.export_results) return export_results(*options.export_results);
     return run_exam(options, questions);
+  } catch (const certificate::Refused& e) {
+    print_error(e.what());
+    return 1;
   } catch (const tk::DisplayError& e) {
     print_error(std::string("cannot open the display: ") + e.what());
     return 1;

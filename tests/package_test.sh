@@ -14,7 +14,8 @@ deb=$(ls "$work"/out/quiz_*_*.deb)
 
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: quiz$' <<<"$info" || fail "package name"
-for dependency in fonts-liberation libtk8.6 libtcl8.6 libc6 libpq5 libsqlite3-0 libssl3; do
+for dependency in fonts-liberation fonts-dejavu-core libtk8.6 libtcl8.6 libc6 libpq5 libsqlite3-0 \
+                  libssl3 libcairo2 libpango-1.0-0; do
   grep -q "^ Depends:.*$dependency" <<<"$info" || fail "no dependency on $dependency"
 done
 
@@ -22,7 +23,7 @@ contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/quiz ./usr/share/applications/quiz.desktop \
             ./usr/share/icons/hicolor/48x48/apps/quiz.png \
             ./usr/share/icons/hicolor/scalable/apps/quiz.svg \
-            ./usr/lib/quiz/libquiz-records.so; do
+            ./usr/lib/quiz/libquiz-records.so ./usr/lib/quiz/libquiz-certificate.so; do
   grep -q " $path\$" <<<"$contents" || fail "missing $path"
 done
 

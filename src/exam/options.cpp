@@ -13,7 +13,8 @@ enum Id : int {
   kCandidate,
   kExportResults,
   kInitStore,
-  kTimeLimit
+  kTimeLimit,
+  kCertificate
 };
 
 const option kLongOptions[] = {
@@ -24,6 +25,7 @@ const option kLongOptions[] = {
     {"export-results", required_argument, nullptr, kExportResults},
     {"init-store", required_argument, nullptr, kInitStore},
     {"time-limit", required_argument, nullptr, kTimeLimit},
+    {"certificate", required_argument, nullptr, kCertificate},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -83,6 +85,10 @@ Options parse_options(const std::vector<std::string>& args) {
         require_text("init-store", value);
         options.init_store = value;
         break;
+      case kCertificate:
+        require_text("certificate", value);
+        options.certificate = value;
+        break;
       case kTimeLimit:
         options.time_limit = minutes(value);
         break;
@@ -114,13 +120,15 @@ std::string usage_text() {
          "  --record TARGET          keep every finished attempt in TARGET: a SQLite\n"
          "                           file path, or a PostgreSQL URI (postgresql://...)\n"
          "                           or connection string (service=exams)\n"
-         "  --candidate NAME         the test-taker's name; without it, --record asks\n"
-         "                           for the name on the first screen\n"
+         "  --candidate NAME         the test-taker's name; without it, --record and\n"
+         "                           --certificate ask for it on the first screen\n"
          "  --export-results TARGET  write the attempts TARGET holds to standard\n"
          "                           output as CSV, and exit\n"
          "  --init-store TARGET      create the tables in TARGET, and exit\n"
          "  --time-limit MINUTES     end the exam after MINUTES (1 to 600), counted\n"
          "                           from Start; the time left shows in the title\n"
+         "  --certificate DIR        write a completion certificate (PDF) into DIR\n"
+         "                           when the exam ends; asks for the name as --record\n"
          "  --help                   show this help, and exit\n"
          "  --version                show the version, and exit\n"
          "\n"

@@ -1,11 +1,8 @@
 #include "records/records_client.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 
+#include "modules/load_module.h"
 #include "questions/bank_identity.h"
 #include "records/attempt_json.h"
 #include "records/records_module.h"
@@ -25,30 +22,20 @@ struct Module {
   decltype(&quiz_records_free) free;
 };
 
-// Beside the program in a build tree; under lib/quiz beside its bin folder
-// once installed. Never from a path the environment names.
-void* open_module() {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const auto folder = program.parent_path();
-  std::string reasons;
-  for (const auto& candidate :
-       {folder / QUIZ_RECORDS_MODULE, folder / ".." / "lib" / "quiz" / QUIZ_RECORDS_MODULE}) {
-    if (!std::filesystem::exists(candidate, error)) continue;
-    if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-    reasons = dlerror();
-  }
-  throw Refused("cannot load the records module " QUIZ_RECORDS_MODULE +
-                (reasons.empty() ? std::string(": not installed") : ": " + reasons));
-}
-
 const Module& module() {
   static const Module loaded = [] {
-    void* handle = open_module();
+    void* handle = nullptr;
+    try {
+      handle = modules::load(QUIZ_RECORDS_MODULE);
+    } catch (const modules::LoadError& e) {
+      throw Refused(e.what());
+    }
     const auto resolve = [handle](const char* name) {
-      void* symbol = dlsym(handle, name);
-      if (symbol == nullptr) throw Refused(std::string("the records module lacks ") + name);
-      return symbol;
+      try {
+        return modules::symbol(handle, name);
+      } catch (const modules::LoadError& e) {
+        throw Refused(e.what());
+      }
     };
     Module m{};
     m.recorder_open = reinterpret_cast<decltype(m.recorder_open)>(resolve("quiz_recorder_open"));

@@ -60,6 +60,8 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
       {"--record", "postgresql://desk:secret@localhost/exams"},
       {"--export-results", "/no/such/results.sqlite"},
       {"--init-store", "postgresql://desk:secret@[::1"},
+      {"--certificate", "/no/such/folder"},
+      {"--certificate", "/etc/hostname"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[1]);

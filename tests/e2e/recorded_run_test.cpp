@@ -191,3 +191,36 @@ TEST_F(UserRun, KilledAsTheExamEndsTheStoreHoldsWholeAttemptsOrNone) {
   }
   EXPECT_EQ(command_output("sqlite3 '" + fresh.target() + "' 'PRAGMA integrity_check'"), "ok\n");
 }
+
+// The certificate written at the end carries the attempt's id, as the record does.
+TEST_F(UserRun, TheCertificateCarriesTheRecordsAttemptId) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  const std::string certificates = fresh.folder().string() + "/certificates";
+  std::filesystem::create_directories(certificates);
+  const std::vector<std::string> env = {"XDG_STATE_HOME=" + fresh.folder().string() + "/state"};
+  start(QuizProcess::Stdout::Capture,
+        {"--record", fresh.target(), "--certificate", certificates, "--candidate", "Ada Lovelace"},
+        {}, env);
+  press("Start Quiz and Your Timer");
+  choose(bank[0].answer);
+  press("Confirm");
+  for (int i = 1; i < 29; ++i) press("Next");
+  press("Confirm");
+  EXPECT_EQ(close_window(), 0);
+
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(certificates)) {
+    pdfs.push_back(entry.path());
+  }
+  ASSERT_EQ(pdfs.size(), 1u) << "one certificate per attempt";
+  EXPECT_TRUE(pdfs[0].filename().string().ends_with("-Ada-Lovelace.pdf")) << pdfs[0];
+  const std::string text = command_output("pdftotext '" + pdfs[0].string() + "' -");
+  const auto kept = open_store(fresh.target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(kept.size(), 1u);
+  for (const std::string& expected :
+       {std::string("Provider Competency Examination Completion Certificate"),
+        std::string("Ada Lovelace"), std::string("1 out of 30"), std::string("3.33%"),
+        kept[0].attempt_id}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "records/attempt.h"
+
+// The program's side of the certificate module, loaded on first use.
+namespace certificate {
+
+class Refused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// At start-up: throws Refused when certificates cannot be written into folder.
+void check_folder(const std::string& folder);
+
+// Writes the certificate of a finished attempt into folder; returns its path
+// or throws Refused.
+std::string write(const std::string& folder, const Attempt& attempt);
+
+}  // namespace certificate

@@ -1,0 +1,48 @@
+#include "certificate/certificate_module.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "certificate/certificate.h"
+
+namespace {
+
+char* copy(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+int quiz_certificate_check_folder(const char* folder, char** error) {
+  try {
+    check_certificate_folder(folder);
+    return 0;
+  } catch (const std::exception& e) {
+    *error = copy(e.what());
+    return 1;
+  }
+}
+
+int quiz_certificate_write(const char* folder, const char* file_date, const char* candidate,
+                           const char* date, const char* score, const char* percent,
+                           const char* attempt_id, char** path, char** error) {
+  try {
+    *path =
+        copy(write_certificate(folder, file_date, {candidate, date, score, percent, attempt_id}));
+    return 0;
+  } catch (const std::exception& e) {
+    *error = copy(e.what());
+    return 1;
+  }
+}
+
+void quiz_certificate_free(char* text) {
+  std::free(text);
+}
+
+}  // extern "C"
