@@ -46,6 +46,9 @@ bench: build
 	scripts/with-postgres.sh $(BUILD)/bench/quiz_records_bench --benchmark_min_time=1 \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/quiz_certificate_bench --benchmark_min_time=1 \
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
 	scripts/with-postgres.sh scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench \
 	  $(BUILD)/quiz $(BUILD)/bench/quiz_scripted_run
 

@@ -204,3 +204,13 @@ proc floor_whole_run {} {
         update idletasks
     }
 }
+
+# One tick of a countdown: the time left in the title, the next tick due.
+proc floor_tick {left} {
+    wm title . [format "Multiple Choice Quiz \u2014 %d:%02d left" [expr {$left / 60}] \
+        [expr {$left % 60}]]
+    if {[info exists ::floor_next_tick]} { after cancel $::floor_next_tick }
+    set ::floor_next_tick [after 1000 floor_noop]
+}
+
+proc floor_noop {} {}

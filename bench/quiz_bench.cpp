@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "bench_common.h"
+#include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
 
 namespace {
@@ -147,6 +148,37 @@ struct Case {
   void (*function)(benchmark::State&);
   benchmark::TimeUnit unit;
 };
+// One second of a time limit: the title shows the time left, the next tick
+// is scheduled. The clock moves a second forth and back in turn, so the
+// title changes every time and the time is never up.
+void Ours_CountdownTick(benchmark::State& state) {
+  auto& s = session();
+  ExamTimer::Clock::time_point now{std::chrono::hours(1000)};
+  Countdown countdown(s.tk, ".", ExamTimer(std::chrono::minutes(600), [&now] { return now; }),
+                      [] {});
+  countdown.start();
+  bool forth = true;
+  for (auto _ : state) {
+    now += forth ? std::chrono::seconds(1) : std::chrono::seconds(-1);
+    forth = !forth;
+    countdown.tick();
+  }
+  countdown.stop();
+}
+
+void Floor_CountdownTick(benchmark::State& state) {
+  auto& s = session();
+  int left = 600 * 60;
+  bool forth = true;
+  for (auto _ : state) {
+    left += forth ? -1 : 1;
+    forth = !forth;
+    s.tk.call("floor_tick", left);
+  }
+  s.tk.call("after", "cancel", s.tk.call("set", "::floor_next_tick"));
+  s.tk.call("wm", "title", ".", "Multiple Choice Quiz");
+}
+
 const Case kCases[] = {
     {"Ours_IntroScreen", Ours_IntroScreen, benchmark::kMicrosecond},
     {"Floor_IntroScreen", Floor_IntroScreen, benchmark::kMicrosecond},
@@ -156,6 +188,8 @@ const Case kCases[] = {
     {"Floor_ConfirmLastQuestion", Floor_ConfirmLastQuestion, benchmark::kMillisecond},
     {"Ours_WholeRun", Ours_WholeRun, benchmark::kMillisecond},
     {"Floor_WholeRun", Floor_WholeRun, benchmark::kMillisecond},
+    {"Ours_CountdownTick", Ours_CountdownTick, benchmark::kMicrosecond},
+    {"Floor_CountdownTick", Floor_CountdownTick, benchmark::kMicrosecond},
 };
 
 // The console report, and the times kept for the ratio table.

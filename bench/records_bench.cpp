@@ -49,8 +49,7 @@ void Floor_SaveAttempt_Sqlite(benchmark::State& state) {
   sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* attempt_insert = nullptr;
   sqlite3_stmt* answer_insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT OR IGNORE INTO attempts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO attempts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
                      &attempt_insert, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO answers VALUES (?, ?, ?, ?, ?, ?)", -1, &answer_insert,
                      nullptr);
@@ -130,19 +129,19 @@ void Floor_SaveAttempt_Postgres(benchmark::State& state) {
     const std::string questions = std::to_string(a.questions);
     state.ResumeTiming();
     exec("BEGIN", {});
-    exec("INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-         " bank_sha256, score, questions, percent) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
-         " ON CONFLICT DO NOTHING",
-         {a.id.c_str(), a.candidate.c_str(), started.c_str(), finished.c_str(),
-          a.ended_by.c_str(), a.bank_sha256.c_str(), score.c_str(), questions.c_str(),
-          a.percent.c_str()});
+    exec(
+        "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+        " bank_sha256, score, questions, percent) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
+        " ON CONFLICT DO NOTHING",
+        {a.id.c_str(), a.candidate.c_str(), started.c_str(), finished.c_str(), a.ended_by.c_str(),
+         a.bank_sha256.c_str(), score.c_str(), questions.c_str(), a.percent.c_str()});
     for (const auto& r : a.answers) {
       const std::string position = std::to_string(r.position);
-      exec("INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
-           " is_correct) VALUES ($1, $2, $3, $4, $5, $6)",
-           {a.id.c_str(), position.c_str(), r.prompt.c_str(),
-            r.chosen ? r.chosen->c_str() : nullptr, r.correct.c_str(),
-            r.is_correct ? "true" : "false"});
+      exec(
+          "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
+          " is_correct) VALUES ($1, $2, $3, $4, $5, $6)",
+          {a.id.c_str(), position.c_str(), r.prompt.c_str(), r.chosen ? r.chosen->c_str() : nullptr,
+           r.correct.c_str(), r.is_correct ? "true" : "false"});
     }
     exec("COMMIT", {});
   }
