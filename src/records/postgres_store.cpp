@@ -91,7 +91,15 @@ struct PostgresStore::Result {
 
 PostgresStore::PostgresStore(const std::string& target) {
   check_postgres_target(target);
-  const char* values[] = {"5",    "-c statement_timeout=5000", "quiz", "UTF8", target.c_str(),
+  // idle_in_transaction_session_timeout: should the network go silent in the
+  // middle of a save, the server ends that session's transaction within
+  // seconds instead of holding its locks (the attempt's id among them) until
+  // TCP gives up, hours later, and the spooled attempt can be sent again.
+  const char* values[] = {"5",
+                          "-c statement_timeout=5000 -c idle_in_transaction_session_timeout=10000",
+                          "quiz",
+                          "UTF8",
+                          target.c_str(),
                           nullptr};
   conn_ = PQconnectdbParams(kKeywords, values, 1);
   if (conn_ == nullptr) throw StoreError(StoreFailure::kUnavailable, "out of memory");

@@ -14,6 +14,7 @@
 #include "records/recorder.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
+#include "stalling_proxy.h"
 #include "store_fixture.h"
 
 class Faults : public ::testing::TestWithParam<FreshStore::Kind> {
@@ -150,4 +151,31 @@ TEST(HotJournal, TheExportReadsAStoreLeftByAKilledWriter) {
   const DriverRun exported = run_driver({"export", fresh.target()}, state_home);
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "2\n");
+}
+
+// The network goes silent in the middle of the transaction that keeps the
+// attempt: after its deadline the program gives up, the attempt waits in the
+// spool, and a later start with a working network sends it, once.
+TEST(NetworkStall, MidTransactionTheAttemptIsSpooledWithinItsDeadline) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  StallingProxy proxy(std::stoi(std::getenv("PGPORT")), "INSERT INTO answers");
+  const std::string target =
+      "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " " + fresh.target();
+  const std::string state_home = ::testing::TempDir() + "/stall-" + random_uuid();
+
+  const auto started = std::chrono::steady_clock::now();
+  const DriverRun stalled = run_driver({"keep", target, "1"}, state_home);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(proxy.stalled_once());
+  EXPECT_EQ(stalled.out, "sent 0\n" + std::string(Recorder::kSpooledLine) + "\n") << stalled.err;
+  EXPECT_LT(took, std::chrono::seconds(20)) << "a silent network must cost seconds, not more";
+
+  proxy.heal();
+  EXPECT_EQ(run_driver({"keep", target, "0"}, state_home).out, "sent 1\n");
+  EXPECT_EQ(run_driver({"keep", target, "0"}, state_home).out, "sent 0\n");
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM attempts"), "1");
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM answers"), "30");
+  std::filesystem::remove_all(state_home);
 }
