@@ -133,9 +133,6 @@ int main(int argc, char** argv) {
     if (options.init_store) return init_store(*options.init_store);
     if (options.export_results) return export_results(*options.export_results);
     return run_exam(options, questions);
-  } catch (const certificate::Refused& e) {
-    print_error(e.what());
-    return 1;
   } catch (const tk::DisplayError& e) {
     print_error(std::string("cannot open the display: ") + e.what());
     return 1;

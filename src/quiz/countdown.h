@@ -19,7 +19,6 @@ class Countdown {
   void tick();
 
   bool expired() const { return timer_.expired(); }
-  const ExamTimer& timer() const { return timer_; }
 
  private:
   tk::Interp& tk_;

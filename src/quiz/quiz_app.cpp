@@ -15,7 +15,7 @@ constexpr const char kIntroMessage[] =
     "Click 'Start Quiz' when you're ready!";
 
 // The intro's message with another time limit in its first sentence.
-std::string intro_message(std::optional<int> minutes) {
+std::string intro_text(std::optional<int> minutes) {
   std::string text = kIntroMessage;
   if (minutes) {
     const std::string sentence = "40 minutes.";
@@ -53,7 +53,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   tk_.call("pack", intro_title, "-pady", px(30));
 
   const auto intro_message =
-      tk_.create("label", master, "-text", ::intro_message(hooks_.time_limit_minutes), "-font",
+      tk_.create("label", master, "-text", intro_text(hooks_.time_limit_minutes), "-font",
                  arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.ask_candidate_name) display_name_entry();

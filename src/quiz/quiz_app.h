@@ -54,9 +54,6 @@ class QuizApp {
   // last question; what was not confirmed has no answer.
   void time_up();
 
-  int question_count() const { return static_cast<int>(questions_.size()); }
-  std::span<const Question> questions() const { return questions_; }
-
   // Path name of the main window all screens are built in.
   const std::string master;
   // 0-based position of the question shown; the question count once the quiz is over.
@@ -71,6 +68,7 @@ class QuizApp {
   std::optional<std::string> var;
 
  private:
+  int question_count() const { return static_cast<int>(questions_.size()); }
   void release_var();
   void display_name_entry();
   bool accept_candidate_name();

@@ -14,19 +14,11 @@
 #include <regex>
 #include <sstream>
 
+#include "command_output.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
 
 CertificateFields fields_for(const std::string& name) {
   return {name, "15 December 2026", "27 out of 30", "90.0%",
@@ -82,11 +74,11 @@ TEST_F(Certificate, SaysWhatItMustInAnyScriptAndStaysOnThePage) {
     }
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir));
 
-    const std::string info = output_of("pdfinfo '" + path + "'");
+    const std::string info = command_output("pdfinfo '" + path + "'");
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       841.89 x 595.28 pts (A4)"), std::string::npos) << info;
     // Every font embedded: pdffonts's "emb" column says yes on every line.
-    const std::string fonts = output_of("pdffonts '" + path + "' | tail -n +3");
+    const std::string fonts = command_output("pdffonts '" + path + "' | tail -n +3");
     EXPECT_FALSE(fonts.empty());
     std::istringstream lines(fonts);
     for (std::string line; std::getline(lines, line);) {
@@ -94,14 +86,14 @@ TEST_F(Certificate, SaysWhatItMustInAnyScriptAndStaysOnThePage) {
           << "not embedded: " << line;
     }
 
-    const std::string text = output_of("pdftotext -layout '" + path + "' -");
+    const std::string text = command_output("pdftotext -layout '" + path + "' -");
     for (const char* expected :
          {"Provider Competency Examination Completion Certificate", "15 December 2026",
           "27 out of 30", "90.0%", "3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b"}) {
       EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
     // No word beyond the page's edges.
-    const std::string boxes = output_of("pdftotext -bbox '" + path + "' -");
+    const std::string boxes = command_output("pdftotext -bbox '" + path + "' -");
     const std::regex word(
         R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)")re");
     for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
@@ -115,7 +107,8 @@ TEST_F(Certificate, SaysWhatItMustInAnyScriptAndStaysOnThePage) {
     EXPECT_EQ(info_mode.st_mode & 0777, 0644u);
   }
   // The Latin names read back as written.
-  const std::string text = output_of("pdftotext '" + dir + "/2026-12-15-Zoë-Brontë-Åström.pdf' -");
+  const std::string text =
+      command_output("pdftotext '" + dir + "/2026-12-15-Zoë-Brontë-Åström.pdf' -");
   EXPECT_NE(text.find("Zoë Brontë-Åström"), std::string::npos) << text;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "command_output.h"
 #include "e2e/user_run.h"
 #include "records/recorder.h"
 #include "records/store.h"
@@ -21,16 +22,6 @@ std::pair<int, std::string> run_quiz(const std::vector<std::string>& args,
   QuizProcess quiz(env, QuizProcess::Stdout::Capture, args);
   const int status = quiz.wait(30000);
   return {status, quiz.read_stdout() + quiz.read_stderr()};
-}
-
-std::string command_output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // ends by itself, as though the last question had been confirmed.
 #include <cstdio>
 
+#include "command_output.h"
 #include "e2e/user_run.h"
 #include "records/store.h"
 #include "records/store_fixture.h"
@@ -10,13 +11,7 @@ namespace {
 
 // The window's title as the window manager shows it (_NET_WM_NAME, UTF-8).
 std::string title_of(Window window) {
-  std::string title;
-  const std::string command = "xdotool getwindowname " + std::to_string(window);
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) title += buffer;
-    pclose(pipe);
-  }
+  std::string title = command_output("xdotool getwindowname " + std::to_string(window));
   if (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
 }
