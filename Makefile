@@ -2,10 +2,15 @@
 # missing from Debian, configure and build; nothing else needs to be done first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# How long each bank-reader fuzzer runs: bounded in the test run, and as long
+# as you like with `make fuzz` (0: until stopped).
+FUZZ_TEST_SECONDS ?= 30
+FUZZ_SECONDS ?= 0
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build sanitize-build run test test-main test-sanitized bench \
-        bench-callgrind package clean
+.PHONY: deps configure build sanitize-build fuzz-build run test test-main test-sanitized \
+        test-fuzz fuzz bench bench-callgrind package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,8 +26,9 @@ run: build
 
 # The whole suite, then the in-process suites and the soak again under
 # AddressSanitizer (leaks included) and UBSan; each beside a throw-away
-# PostgreSQL cluster and under a private Xvfb.
-test: test-main test-sanitized
+# PostgreSQL cluster and under a private Xvfb. Last, the bank readers'
+# fuzzers for a bounded time.
+test: test-main test-sanitized test-fuzz
 
 test-main: build
 	scripts/with-postgres.sh scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -35,6 +41,17 @@ test-sanitized: sanitize-build
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	scripts/with-postgres.sh scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DQUIZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-fuzz: fuzz-build
+	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
+
+fuzz: fuzz-build
+	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Our screens against the same screens made by Tk's scripting, side by side:
 # in-process times (median of 5); keeping an attempt against bare inserts;
@@ -60,4 +77,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -9,6 +9,7 @@
 #include "certificate/certificate_client.h"
 #include "exam/options.h"
 #include "exam/sitting.h"
+#include "questions/bank_file.h"
 #include "questions/question_bank.h"
 #include "quiz/countdown.h"
 #include "quiz/display_scale.h"
@@ -36,6 +37,24 @@ void print_error(const std::string& message) {
 int export_results(const std::string& target) {
   const std::string csv = records::export_csv(target);
   std::fwrite(csv.data(), 1, csv.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The bank the exam asks: the built-in one, or a file checked whole.
+std::optional<QuestionBank> load_bank(const Options& options) {
+  if (!options.bank) return make_question_bank();
+  try {
+    return read_bank_file(*options.bank, *options.bank_format);
+  } catch (const BankError& e) {
+    print_error(*options.bank + ":" + std::to_string(e.at().line) + ":" +
+                std::to_string(e.at().column) + ": " + e.what());
+    return std::nullopt;
+  }
+}
+
+int export_bank(const QuestionBank& questions, BankFormat format) {
+  const std::string text = write_bank(questions, format);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -127,7 +146,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const QuestionBank questions = make_question_bank();
+  const std::optional<QuestionBank> bank = load_bank(options);
+  if (!bank) return 2;
+  const QuestionBank& questions = *bank;
+  if (options.export_bank) return export_bank(questions, *options.export_bank);
   try {
     tk::find_executable(argv[0]);
     if (options.init_store) return init_store(*options.init_store);

@@ -14,7 +14,10 @@ enum Id : int {
   kExportResults,
   kInitStore,
   kTimeLimit,
-  kCertificate
+  kCertificate,
+  kBank,
+  kBankFormat,
+  kExportBank
 };
 
 const option kLongOptions[] = {
@@ -26,6 +29,9 @@ const option kLongOptions[] = {
     {"init-store", required_argument, nullptr, kInitStore},
     {"time-limit", required_argument, nullptr, kTimeLimit},
     {"certificate", required_argument, nullptr, kCertificate},
+    {"bank", required_argument, nullptr, kBank},
+    {"bank-format", required_argument, nullptr, kBankFormat},
+    {"export-bank", required_argument, nullptr, kExportBank},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -43,6 +49,15 @@ int minutes(const std::string& value) {
                      "'");
   }
   return number;
+}
+
+BankFormat format(const char* name, const std::string& value) {
+  const auto format = bank_format_named(value);
+  if (!format) {
+    throw UsageError("option '--" + std::string(name) + "' needs gift, aiken or json, not '" +
+                     value + "'");
+  }
+  return *format;
 }
 
 }  // namespace
@@ -92,6 +107,16 @@ Options parse_options(const std::vector<std::string>& args) {
       case kTimeLimit:
         options.time_limit = minutes(value);
         break;
+      case kBank:
+        require_text("bank", value);
+        options.bank = value;
+        break;
+      case kBankFormat:
+        options.bank_format = format("bank-format", value);
+        break;
+      case kExportBank:
+        options.export_bank = format("export-bank", value);
+        break;
       case ':':
         throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
       default: {
@@ -108,6 +133,16 @@ Options parse_options(const std::vector<std::string>& args) {
     const auto& name = *options.candidate;
     if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
       throw UsageError("option '--candidate' needs a name that is not blank");
+    }
+  }
+  if (options.bank_format && !options.bank) {
+    throw UsageError("option '--bank-format' needs '--bank'");
+  }
+  if (options.bank && !options.bank_format) {
+    options.bank_format = bank_format_of_path(*options.bank);
+    if (!options.bank_format) {
+      throw UsageError("cannot tell the format of '" + *options.bank +
+                       "' from its name; give --bank-format gift, aiken or json");
     }
   }
   return options;
@@ -129,9 +164,16 @@ std::string usage_text() {
          "                           from Start; the time left shows in the title\n"
          "  --certificate DIR        write a completion certificate (PDF) into DIR\n"
          "                           when the exam ends; asks for the name as --record\n"
+         "  --bank FILE              ask the questions in FILE instead of the built-in\n"
+         "                           ones; its format comes from its name (.gift,\n"
+         "                           .txt for Aiken, .json) or from --bank-format\n"
+         "  --bank-format FORMAT     read --bank as gift, aiken or json\n"
+         "  --export-bank FORMAT     write the questions in use to standard output as\n"
+         "                           gift, aiken or json, and exit\n"
          "  --help                   show this help, and exit\n"
          "  --version                show the version, and exit\n"
          "\n"
          "Exit status: 0 when the window is closed or the task is done; 1 when a\n"
-         "target cannot work or the display cannot be opened; 2 for bad options.\n";
+         "target cannot work or the display cannot be opened; 2 for bad options\n"
+         "or a bad question bank.\n";
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "questions/bank_format.h"
+
 // What the command line asks of one run of the program.
 struct Options {
   bool help = false;
@@ -15,6 +17,9 @@ struct Options {
   std::optional<std::string> init_store;      // a store to create the schema in
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates
+  std::optional<std::string> bank;            // a question bank file
+  std::optional<BankFormat> bank_format;      // its format, when given or told by its name
+  std::optional<BankFormat> export_bank;      // write the bank in use in this format, and exit
 };
 
 // A command line the program cannot act on; what() is one line naming the fault.

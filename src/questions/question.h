@@ -10,6 +10,8 @@ struct Question {
   Question(std::string prompt, std::vector<std::string> options, std::string answer)
       : prompt(std::move(prompt)), options(std::move(options)), answer(std::move(answer)) {}
 
+  bool operator==(const Question&) const = default;
+
   std::string prompt;
   std::vector<std::string> options;
   std::string answer;

@@ -14,9 +14,13 @@ constexpr const char kIntroMessage[] =
     " \n"
     "Click 'Start Quiz' when you're ready!";
 
-// The intro's message with another time limit in its first sentence.
-std::string intro_text(std::optional<int> minutes) {
+// The intro's message, its first sentence telling the bank's question count
+// and the time limit.
+std::string intro_text(int question_count, std::optional<int> minutes) {
   std::string text = kIntroMessage;
+  const std::string count = "30 questions";
+  text.replace(text.find(count), count.size(),
+               std::to_string(question_count) + (question_count == 1 ? " question" : " questions"));
   if (minutes) {
     const std::string sentence = "40 minutes.";
     text.replace(text.find(sentence), sentence.size(),
@@ -53,8 +57,8 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   tk_.call("pack", intro_title, "-pady", px(30));
 
   const auto intro_message =
-      tk_.create("label", master, "-text", intro_text(hooks_.time_limit_minutes), "-font",
-                 arial_14_, "-bg", "white", "-justify", "center");
+      tk_.create("label", master, "-text", intro_text(question_count(), hooks_.time_limit_minutes),
+                 "-font", arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.ask_candidate_name) display_name_entry();
 

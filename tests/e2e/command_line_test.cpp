@@ -1,8 +1,11 @@
 // The built binary's command line: what it prints, and its exit status,
 // with no window opened for anything but an exam.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "e2e/process.h"
 
@@ -71,4 +74,59 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
     EXPECT_EQ(o.err.find("cannot open the display"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("secret"), std::string::npos) << "a password shown: " << o.err;
   }
+}
+
+TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {
+  const std::string folder = testing::TempDir() + "quiz-cli-bank-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder + "/" + name) << text;
+    return folder + "/" + name;
+  };
+  const std::string gift = write("exam.gift", "Q {=a ~b}\n\nShort {=answer}\n");
+  const std::string aiken = write("exam.text", "Q\nA. a\nB. b\nANSWER: C\n");
+
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bank", gift}, "quiz: " + gift + ":3:7: a short-answer question"},
+      {{"--bank", aiken, "--bank-format", "aiken"}, "quiz: " + aiken + ":4:1: no right option"},
+      {{"--bank", folder + "/missing.json"}, "quiz: " + folder + "/missing.json:1:1: cannot open"},
+      {{"--bank", aiken}, "quiz: cannot tell the format of"},
+      {{"--bank", gift, "--bank-format", "xml"}, "quiz: option '--bank-format' needs gift, aiken"},
+      {{"--bank-format", "gift"}, "quiz: option '--bank-format' needs '--bank'"},
+      {{"--export-bank", "csv"}, "quiz: option '--export-bank' needs gift, aiken or json"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args[1]);
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(lines(o.err), 1) << o.err;
+    EXPECT_TRUE(o.err.starts_with(message)) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(CommandLine, ExportBankWritesTheBankInUseAndExits) {
+  const std::string folder = testing::TempDir() + "quiz-cli-export-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string json = run({"--export-bank", "json"}).out;
+  for (const char* format : {"gift", "aiken", "json"}) {
+    SCOPED_TRACE(format);
+    const Outcome exported = run({"--export-bank", format});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.err, "");
+    const std::string path = folder + "/bank." + (std::string(format) == "aiken" ? "txt" : format);
+    std::ofstream(path) << exported.out;
+    // Read back and written as JSON: the built-in bank, but for what GIFT and
+    // Aiken cannot carry (blanks at either end of a text).
+    const Outcome again = run({"--bank", path, "--export-bank", "json"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    if (std::string(format) == "json") {
+      EXPECT_EQ(again.out, json);
+    } else {
+      EXPECT_NE(again.out, json);
+      EXPECT_NE(again.out.find("\"prompt\": \"When is Life Safety"), std::string::npos);
+    }
+  }
+  std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,287 @@
+// GIFT, the plain-text format learning platforms import and export. Only
+// what a multiple-choice exam can show is accepted: multiple choice with one
+// right option, and true/false. Every other kind is named as an error.
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "questions/bank_formats.h"
+
+namespace {
+
+constexpr std::string_view kEscapable = "~=#{}:\\";
+constexpr std::string_view kBlank = "_____";  // stands for a missing word
+
+// One question's lines, comment lines left out, joined by line feeds; each
+// piece remembers where in the file it came from.
+class Block {
+ public:
+  void add_line(std::string_view line, std::size_t source_offset) {
+    if (!text_.empty()) text_ += '\n';
+    pieces_.push_back({text_.size(), source_offset});
+    text_ += line;
+  }
+  bool empty() const { return pieces_.empty(); }
+  std::string_view text() const { return text_; }
+  std::size_t source_offset(std::size_t offset) const {
+    const auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                        [](std::size_t o, const Piece& p) { return o < p.offset; });
+    const Piece& in = *(piece - 1);
+    return in.source + (offset - in.offset);
+  }
+
+ private:
+  struct Piece {
+    std::size_t offset;
+    std::size_t source;
+  };
+  std::string text_;
+  std::vector<Piece> pieces_;
+};
+
+// The first of the given characters at or after from that no backslash
+// escapes; npos if there is none.
+std::size_t find_unescaped(std::string_view text, std::string_view characters, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (characters.find(text[i]) != std::string_view::npos) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (kEscapable.find(next) != std::string_view::npos) {
+        out += next;
+        ++i;
+        continue;
+      }
+      if (next == 'n') {
+        out += '\n';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string plain_text(std::string_view raw) {
+  return std::string(trim_blanks(unescape(raw)));
+}
+
+bool starts_with_weight(std::string_view body) {
+  // %50%, %-25%, %33.333%
+  if (!body.starts_with('%')) return false;
+  std::size_t i = 1;
+  if (i < body.size() && body[i] == '-') ++i;
+  const std::size_t digits = i;
+  while (i < body.size() && (std::isdigit(static_cast<unsigned char>(body[i])) || body[i] == '.')) {
+    ++i;
+  }
+  return i > digits && i < body.size() && body[i] == '%';
+}
+
+bool is_true_false(std::string_view word, bool& value) {
+  std::string upper(word);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (upper == "T" || upper == "TRUE") {
+    value = true;
+    return true;
+  }
+  if (upper == "F" || upper == "FALSE") {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+class GiftReader {
+ public:
+  explicit GiftReader(const BankSource& source) : source_(source) {}
+
+  std::vector<ReadQuestion> read() {
+    const std::string_view text = source_.text();
+    Block block;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view line = text.substr(start, end - start);
+      const std::string_view content = trim_blanks(line);
+      if (content.empty()) {
+        finish(block);
+      } else if (!content.starts_with("//") && !content.starts_with("$CATEGORY:")) {
+        block.add_line(line, start);
+      }
+      start = end + 1;
+    }
+    finish(block);
+    return std::move(questions_);
+  }
+
+ private:
+  [[noreturn]] void fail(const Block& block, std::size_t offset, const std::string& what) const {
+    throw BankError(source_.position(block.source_offset(offset)), what);
+  }
+
+  void finish(Block& block) {
+    if (!block.empty()) questions_.push_back(read_question(block));
+    block = Block();
+  }
+
+  ReadQuestion read_question(const Block& block) const {
+    const std::string_view text = block.text();
+    const auto skip_blanks = [&](std::size_t i) {
+      const auto next = text.find_first_not_of(" \t\r\n\v\f", i);
+      return next == std::string_view::npos ? text.size() : next;
+    };
+
+    std::size_t i = skip_blanks(0);
+    if (text.substr(i).starts_with("::")) {
+      std::size_t close = i + 2;
+      for (;; ++close) {
+        close = find_unescaped(text, ":", close);
+        if (close == std::string_view::npos) fail(block, i, "the title has no closing '::'");
+        if (close + 1 < text.size() && text[close + 1] == ':') break;
+      }
+      i = skip_blanks(close + 2);
+    }
+    for (const std::string_view marker : {"[plain]", "[markdown]", "[html]", "[moodle]"}) {
+      if (text.substr(i).starts_with(marker)) {
+        i += marker.size();
+        break;
+      }
+    }
+
+    const std::size_t open = find_unescaped(text, "{", i);
+    if (open == std::string_view::npos) {
+      fail(block, i, "a text with no answers in { }, which this exam cannot show");
+    }
+    const std::size_t close = find_unescaped(text, "}", open + 1);
+    if (close == std::string_view::npos) fail(block, open, "the '{' has no closing '}'");
+    if (const auto again = find_unescaped(text, "{", close + 1); again != std::string_view::npos) {
+      fail(block, again, "a second set of answers in one question");
+    }
+
+    ReadQuestion q;
+    q.prompt_at = source_.position(block.source_offset(i));
+    q.answer_at = source_.position(block.source_offset(open));
+    const std::string_view before = text.substr(i, open - i);
+    const std::string_view after = text.substr(close + 1);
+    if (trim_blanks(after).empty()) {
+      q.prompt = plain_text(before);
+    } else {
+      q.prompt = std::string(trim_blanks(unescape(before) + std::string(kBlank) + unescape(after)));
+    }
+    read_answers(block, open, close, q);
+    return q;
+  }
+
+  void read_answers(const Block& block, std::size_t open, std::size_t close,
+                    ReadQuestion& q) const {
+    const std::string_view text = block.text();
+    const std::string_view inside = text.substr(open + 1, close - open - 1);
+    const std::string_view content = trim_blanks(inside);
+    if (content.empty()) fail(block, open, "an essay question, which this exam cannot show");
+    if (content.starts_with('#')) {
+      fail(block, open, "a numerical question, which this exam cannot show");
+    }
+
+    bool value = false;
+    const auto feedback = find_unescaped(content, "#", 0);
+    if (is_true_false(trim_blanks(content.substr(0, feedback)), value)) {
+      q.options = {"True", "False"};
+      q.option_at = {q.answer_at, q.answer_at};
+      q.right = {value ? 0U : 1U};
+      return;
+    }
+
+    bool any_wrong = false;
+    bool any_pairing = false;
+    std::size_t at = open + 1;
+    for (;;) {
+      at = text.find_first_not_of(" \t\r\n\v\f", at);
+      if (at >= close) break;
+      const char mark = text[at];
+      if (mark != '=' && mark != '~') fail(block, at, "expected '=' or '~' before an answer");
+      std::size_t end = find_unescaped(text, "=~}", at + 1);
+      const std::string_view body = text.substr(at + 1, end - at - 1);
+      if (starts_with_weight(body)) {
+        fail(block, at + 1, "an answer weight such as %50%, which this exam cannot show");
+      }
+      const auto answer_end = find_unescaped(body, "#", 0);
+      const std::string_view answer = body.substr(0, answer_end);
+      if (answer.find("->") != std::string_view::npos) any_pairing = true;
+      any_wrong = any_wrong || mark == '~';
+      if (mark == '=') q.right.push_back(q.options.size());
+      q.options.push_back(plain_text(answer));
+      q.option_at.push_back(source_.position(block.source_offset(at)));
+      at = end;
+    }
+    if (!any_wrong) {
+      fail(block, open,
+           any_pairing ? "a matching question, which this exam cannot show"
+                       : "a short-answer question (no wrong options), which this exam cannot show");
+    }
+  }
+
+  const BankSource& source_;
+  std::vector<ReadQuestion> questions_;
+};
+
+std::string escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    if (kEscapable.find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ReadQuestion> read_gift(const BankSource& source) {
+  return GiftReader(source).read();
+}
+
+std::string write_gift(const QuestionBank& bank) {
+  std::string out;
+  for (std::size_t n = 0; n < bank.size(); ++n) {
+    const Question& q = bank[n];
+    if (n > 0) out += '\n';
+    out += "::Q" + std::to_string(n + 1) + ":: ";
+    // GIFT keeps no outer blanks. A prompt that begins like a text-format
+    // marker is marked plain, so that its own beginning is kept.
+    const std::string_view prompt = trim_blanks(q.prompt);
+    if (prompt.starts_with('[')) out += "[plain]";
+    out += escape(prompt);
+    const bool true_false = q.options == std::vector<std::string>{"True", "False"};
+    if (true_false) {
+      out += q.answer == "True" ? " {T}\n" : " {F}\n";
+      continue;
+    }
+    out += " {\n";
+    for (const auto& option : q.options) {
+      out += option == q.answer ? "=" : "~";
+      out += escape(trim_blanks(option));
+      out += '\n';
+    }
+    out += "}\n";
+  }
+  return out;
+}

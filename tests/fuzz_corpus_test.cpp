@@ -1,0 +1,26 @@
+// Every input kept in the fuzzers' corpus, those that once crashed among
+// them, run through its reader and the round trips in this build (and so
+// under the sanitizer tree's AddressSanitizer and UBSan too).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bank_round_trip.h"
+
+TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
+  const std::pair<const char*, BankFormat> formats[] = {
+      {"gift", BankFormat::gift}, {"aiken", BankFormat::aiken}, {"json", BankFormat::json}};
+  for (const auto& [name, format] : formats) {
+    int inputs = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QUIZ_FUZZ_CORPUS) / name)) {
+      std::ostringstream bytes;
+      bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+      EXPECT_TRUE(reads_and_round_trips(bytes.str(), format)) << entry.path();
+      ++inputs;
+    }
+    EXPECT_GT(inputs, 0) << name;
+  }
+}
