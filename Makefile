@@ -55,7 +55,8 @@ fuzz: fuzz-build
 
 # Our screens against the same screens made by Tk's scripting, side by side:
 # in-process times (median of 5); keeping an attempt against bare inserts;
-# then the whole process (start-up, with and without --record; memory).
+# reading bank files against reading their bytes; then the whole process
+# (start-up, with and without --record and --bank; memory).
 bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_min_time=1 \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
@@ -64,6 +65,9 @@ bench: build
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/quiz_certificate_bench --benchmark_min_time=1 \
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/quiz_bank_bench --benchmark_min_time=1 \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	scripts/with-postgres.sh scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench \

@@ -2,7 +2,8 @@
 // floor.tcl: the time from start to the main window being mapped (MapNotify),
 // and the peak resident memory of a whole scripted run. Medians of 11 runs
 // (--runs=N to change), ours and the floor taking turns. Start-up with
-// --record is set beside start-up without it (the floor of that case).
+// --record is set beside start-up without it (the floor of that case), and
+// so is start-up with --bank on the built-in bank written out as JSON.
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 
 #include "bench_common.h"
 #include "e2e/x11.h"
+#include "questions/bank_file.h"
 
 extern char** environ;
 
@@ -135,10 +137,12 @@ int main(int argc, char** argv) {
   const std::string sqlite_store = (dir / "results.sqlite").string();
   const bool postgres = std::getenv("PGPORT") != nullptr;
   const std::string postgres_store = "dbname=postgres";
+  const std::string bank_json = (dir / "built-in.json").string();
+  std::ofstream(bank_json) << write_bank(make_question_bank(), BankFormat::json);
   run_to_end({quiz, "--init-store", sqlite_store});
   if (postgres) run_to_end({quiz, "--init-store", postgres_store});
 
-  std::vector<double> ours_start, floor_start, sqlite_start, postgres_start;
+  std::vector<double> ours_start, floor_start, sqlite_start, postgres_start, bank_start;
   std::vector<long> ours_peak, floor_peak;
   for (int run = 0; run < runs; ++run) {
     ours_start.push_back(startup_ms(display, {quiz}));
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
       postgres_start.push_back(
           startup_ms(display, {quiz, "--record", postgres_store, "--candidate", "bench"}));
     }
+    bank_start.push_back(startup_ms(display, {quiz, "--bank", bank_json}));
     ours_peak.push_back(peak_kib({scripted_run}));
     floor_peak.push_back(peak_kib({"wish", (dir / "run.tcl").string()}));
   }
@@ -167,6 +172,8 @@ int main(int argc, char** argv) {
                 median(postgres_start), median(ours_start),
                 median(postgres_start) / median(ours_start));
   }
+  std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up, --bank JSON", median(bank_start),
+              median(ours_start), median(bank_start) / median(ours_start));
   std::printf("%-28s %12ld %12ld %10.3f\n", "peak resident (KiB)", median(ours_peak),
               median(floor_peak),
               static_cast<double>(median(ours_peak)) / static_cast<double>(median(floor_peak)));
