@@ -319,6 +319,21 @@ TEST(BankLimits, AThousandQuestionsAndFourThousandCharactersAreAllowed) {
   EXPECT_EQ(read_bank_text(text, BankFormat::gift).size(), 1000U);
 }
 
+// Places are worked out only for a fault: a bank on one long line must not
+// cost a pass over that line for each of its texts.
+TEST(BankLimits, AWholeBankOnOneLineOfSixteenMebibytesIsRead) {
+  std::string text = R"({"questions": [)";
+  for (int i = 0; i < 1000; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"prompt": "p)" + std::to_string(i) + R"(", "options": ["a", "b"], "answer": "b"})";
+    text += std::string(16000, ' ');
+  }
+  text += "]}";
+  ASSERT_LE(text.size(), 16U * 1024 * 1024);
+  ASSERT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(read_bank_text(text, BankFormat::json).size(), 1000U);
+}
+
 class BankFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

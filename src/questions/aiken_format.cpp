@@ -60,7 +60,7 @@ class AikenReader {
       question_.emplace();
       question_start_ = line.offset;
       question_->prompt = std::string(line.text);
-      question_->prompt_at = source_.position(line.offset);
+      question_->prompt_at = line.offset;
       return;
     }
     auto& q = *question_;
@@ -72,7 +72,7 @@ class AikenReader {
       }
       const auto index = static_cast<std::size_t>(letter[0] - 'A');
       if (index < q.options.size()) q.right.push_back(index);
-      q.answer_at = source_.position(line.offset);
+      q.answer_at = line.offset;
       questions_.push_back(std::move(q));
       question_.reset();
       return;
@@ -83,7 +83,7 @@ class AikenReader {
         fail(line.offset, std::string("expected option ") + expected + ", not " + option->first);
       }
       q.options.emplace_back(option->second);
-      q.option_at.push_back(source_.position(line.offset));
+      q.option_at.push_back(line.offset);
       return;
     }
     if (!q.options.empty()) fail(line.offset, "expected the next option or \"ANSWER:\"");

@@ -1,58 +1,66 @@
 #include "questions/bank_check.h"
 
-#include "questions/bank_source.h"
-
 namespace {
 
-void check_text(const std::string& text, TextPosition at, const char* what) {
-  if (trim_blanks(text).empty()) throw BankError(at, std::string("empty ") + what);
+// Faults are placed by offset: a line and column is worked out only when
+// there is one to report.
+struct Placer {
+  const BankSource& source;
+  TextPosition operator()(std::size_t offset) const { return source.position(offset); }
+};
+
+void check_text(const std::string& text, std::size_t offset, const Placer& place,
+                const char* what) {
+  const auto at = [&] { return place(offset); };
+  if (trim_blanks(text).empty()) throw BankError(at(), std::string("empty ") + what);
   // PostgreSQL text and the toolkit's strings cannot hold it, so an attempt
   // at such a question could never be kept.
   if (text.find('\0') != std::string::npos) {
-    throw BankError(at, std::string("a NUL character in the ") + what);
+    throw BankError(at(), std::string("a NUL character in the ") + what);
   }
   const std::size_t characters = character_count(text);
   if (characters > kMaxTextCharacters) {
-    throw BankError(at, std::string("the ") + what + " has " + std::to_string(characters) +
-                            " characters; at most " + std::to_string(kMaxTextCharacters) +
-                            " are allowed");
+    throw BankError(at(), std::string("the ") + what + " has " + std::to_string(characters) +
+                              " characters; at most " + std::to_string(kMaxTextCharacters) +
+                              " are allowed");
   }
 }
 
-Question check_question(ReadQuestion& q) {
-  check_text(q.prompt, q.prompt_at, "prompt");
+Question check_question(ReadQuestion& q, const Placer& at) {
+  check_text(q.prompt, q.prompt_at, at, "prompt");
   const std::size_t count = q.options.size();
   if (count < kMinOptions || count > kMaxOptions) {
-    throw BankError(q.prompt_at, "the question has " + std::to_string(count) +
-                                     (count == 1 ? " option" : " options") + "; it needs " +
-                                     std::to_string(kMinOptions) + " to " +
-                                     std::to_string(kMaxOptions));
+    throw BankError(at(q.prompt_at), "the question has " + std::to_string(count) +
+                                         (count == 1 ? " option" : " options") + "; it needs " +
+                                         std::to_string(kMinOptions) + " to " +
+                                         std::to_string(kMaxOptions));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    check_text(q.options[i], q.option_at[i], "option");
+    check_text(q.options[i], q.option_at[i], at, "option");
     for (std::size_t j = 0; j < i; ++j) {
       if (q.options[j] == q.options[i]) {
-        throw BankError(q.option_at[i], "option " + std::to_string(i + 1) +
-                                            " is the same as option " + std::to_string(j + 1));
+        throw BankError(at(q.option_at[i]), "option " + std::to_string(i + 1) +
+                                                " is the same as option " + std::to_string(j + 1));
       }
     }
   }
-  if (q.right.empty()) throw BankError(q.answer_at, "no right option");
-  if (q.right.size() > 1) throw BankError(q.answer_at, "more than one right option");
+  if (q.right.empty()) throw BankError(at(q.answer_at), "no right option");
+  if (q.right.size() > 1) throw BankError(at(q.answer_at), "more than one right option");
   std::string answer = q.options.at(q.right.front());
   return Question(std::move(q.prompt), std::move(q.options), std::move(answer));
 }
 
 }  // namespace
 
-QuestionBank check_bank(std::vector<ReadQuestion> read, TextPosition end_of_file) {
-  if (read.empty()) throw BankError(end_of_file, "no questions");
+QuestionBank check_bank(std::vector<ReadQuestion> read, const BankSource& source) {
+  if (read.empty()) throw BankError(source.position(source.text().size()), "no questions");
   if (read.size() > kMaxQuestions) {
-    throw BankError(read[kMaxQuestions].prompt_at,
+    throw BankError(source.position(read[kMaxQuestions].prompt_at),
                     "more than " + std::to_string(kMaxQuestions) + " questions");
   }
   QuestionBank bank;
   bank.reserve(read.size());
-  for (auto& q : read) bank.push_back(check_question(q));
+  const Placer place{source};
+  for (auto& q : read) bank.push_back(check_question(q, place));
   return bank;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "questions/bank_error.h"
+#include "questions/bank_source.h"
 #include "questions/question_bank.h"
 
 // The limits every bank is held to, whatever its format.
@@ -14,17 +14,18 @@ inline constexpr std::size_t kMaxOptions = 10;
 inline constexpr std::size_t kMaxTextCharacters = 4000;
 inline constexpr std::size_t kMaxBankBytes = 16 * 1024 * 1024;
 
-// One question as a reader found it, with where its parts stand in the file,
-// before it is checked.
+// One question as a reader found it, before it is checked, with where its
+// parts begin in the source's text (offsets: a line and column is worked
+// out only for a fault, as that costs a pass over the line).
 struct ReadQuestion {
   std::string prompt;
-  TextPosition prompt_at;
+  std::size_t prompt_at = 0;
   std::vector<std::string> options;
-  std::vector<TextPosition> option_at;
+  std::vector<std::size_t> option_at;
   std::vector<std::size_t> right;  // the options marked right
-  TextPosition answer_at;
+  std::size_t answer_at = 0;
 };
 
 // The bank the read questions make, or a BankError for the first that breaks
 // a rule.
-QuestionBank check_bank(std::vector<ReadQuestion> read, TextPosition end_of_file);
+QuestionBank check_bank(std::vector<ReadQuestion> read, const BankSource& source);

@@ -77,7 +77,7 @@ QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
       read = read_json(source);
       break;
   }
-  return check_bank(std::move(read), source.position(source.text().size()));
+  return check_bank(std::move(read), source);
 }
 
 QuestionBank read_bank_file(const std::string& path, BankFormat format) {

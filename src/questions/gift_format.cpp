@@ -45,8 +45,12 @@ std::size_t find_unescaped(std::string_view text, std::string_view characters, s
   for (std::size_t i = from; i < text.size(); ++i) {
     if (text[i] == '\\') {
       ++i;
-    } else if (characters.find(text[i]) != std::string_view::npos) {
-      return i;
+    } else {
+      // A plain loop: the sets are one to three characters, and this runs
+      // for every character of the file.
+      for (const char c : characters) {
+        if (text[i] == c) return i;
+      }
     }
   }
   return std::string_view::npos;
@@ -174,8 +178,8 @@ class GiftReader {
     }
 
     ReadQuestion q;
-    q.prompt_at = source_.position(block.source_offset(i));
-    q.answer_at = source_.position(block.source_offset(open));
+    q.prompt_at = block.source_offset(i);
+    q.answer_at = block.source_offset(open);
     const std::string_view before = text.substr(i, open - i);
     const std::string_view after = text.substr(close + 1);
     if (trim_blanks(after).empty()) {
@@ -225,7 +229,7 @@ class GiftReader {
       any_wrong = any_wrong || mark == '~';
       if (mark == '=') q.right.push_back(q.options.size());
       q.options.push_back(plain_text(answer));
-      q.option_at.push_back(source_.position(block.source_offset(at)));
+      q.option_at.push_back(block.source_offset(at));
       at = end;
     }
     if (!any_wrong) {

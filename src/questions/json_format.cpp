@@ -69,17 +69,17 @@ class BankEvents : public nlohmann::json_sax<json> {
     switch (place_) {
       case Place::prompt:
         question().prompt = std::move(value);
-        question().prompt_at = position(at);
+        question().prompt_at = at;
         place_ = Place::question;
         return true;
       case Place::answer:
         answer_ = std::move(value);
-        question().answer_at = position(at);
+        question().answer_at = at;
         place_ = Place::question;
         return true;
       case Place::option:
         question().options.push_back(std::move(value));
-        question().option_at.push_back(position(at));
+        question().option_at.push_back(at);
         return true;
       default:
         return wrong_value("a text", at);
@@ -94,8 +94,8 @@ class BankEvents : public nlohmann::json_sax<json> {
     }
     if (place_ == Place::list) {
       questions_.emplace_back();
-      question().prompt_at = position(at);
-      question().answer_at = position(at);
+      question().prompt_at = at;
+      question().answer_at = at;
       seen_keys_.clear();
       answer_.reset();
       place_ = Place::question;
@@ -187,10 +187,8 @@ class BankEvents : public nlohmann::json_sax<json> {
   };
 
   ReadQuestion& question() { return questions_.back(); }
-  TextPosition position(std::size_t offset) const { return source_.position(offset); }
-
   [[noreturn]] void fail(std::size_t offset, const std::string& what) const {
-    throw BankError(position(offset), what);
+    throw BankError(source_.position(offset), what);
   }
 
   // Where the token just read begins: after the previous one, past blanks
