@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "certificate/certificate_client.h"
+#include "exam/config_file.h"
 #include "exam/options.h"
 #include "exam/sitting.h"
 #include "questions/bank_file.h"
@@ -38,6 +39,16 @@ int export_results(const std::string& target) {
   const std::string csv = records::export_csv(target);
   std::fwrite(csv.data(), 1, csv.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The configuration files, the user's before the machine's.
+std::vector<ConfigFile> config_files() {
+  std::vector<ConfigFile> files;
+  if (const auto user = user_config_path()) {
+    if (auto file = read_config_file(*user)) files.push_back(std::move(*file));
+  }
+  if (auto file = read_config_file(machine_config_path())) files.push_back(std::move(*file));
+  return files;
 }
 
 // The bank the exam asks: the built-in one, or a file checked whole.
@@ -144,6 +155,13 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("quiz %s\n", kVersion);
     return 0;
+  }
+
+  try {
+    apply_config(options, config_files());
+  } catch (const ConfigError& e) {
+    print_error(e.what());
+    return 2;
   }
 
   const std::optional<QuestionBank> bank = load_bank(options);

@@ -39,16 +39,13 @@ void require_text(const char* name, const std::string& value) {
   if (value.empty()) throw UsageError("option '--" + std::string(name) + "' needs a value");
 }
 
-// Whole minutes from 1 to 600, written in plain digits.
 int minutes(const std::string& value) {
-  const bool digits = !value.empty() && value.size() <= 3 &&
-                      value.find_first_not_of("0123456789") == std::string::npos;
-  const int number = digits ? std::stoi(value) : 0;
-  if (number < 1 || number > 600) {
+  const auto number = time_limit_minutes(value);
+  if (!number) {
     throw UsageError("option '--time-limit' needs whole minutes from 1 to 600, not '" + value +
                      "'");
   }
-  return number;
+  return *number;
 }
 
 BankFormat format(const char* name, const std::string& value) {
@@ -61,6 +58,14 @@ BankFormat format(const char* name, const std::string& value) {
 }
 
 }  // namespace
+
+std::optional<int> time_limit_minutes(const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int number = digits ? std::stoi(value) : 0;
+  if (number < 1 || number > 600) return std::nullopt;
+  return number;
+}
 
 Options parse_options(const std::vector<std::string>& args) {
   std::vector<std::string> copies = args;

@@ -31,5 +31,8 @@ class UsageError : public std::runtime_error {
 // Parses GNU-style long options (also "--name=value"); throws UsageError.
 Options parse_options(const std::vector<std::string>& args);
 
+// Whole minutes from 1 to 600, written in plain digits; nothing otherwise.
+std::optional<int> time_limit_minutes(const std::string& value);
+
 // The text --help prints.
 std::string usage_text();

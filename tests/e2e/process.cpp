@@ -16,7 +16,14 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
+// No configuration file of this machine or its user reaches a test unless
+// the test puts one there.
+const std::vector<std::string> kNoConfigFiles = {
+    "QUIZ_MACHINE_CONFIG=/nonexistent/quiz-tests/machine.conf",
+    "XDG_CONFIG_HOME=/nonexistent/quiz-tests/config"};
+
+std::vector<std::string> changed_environment(std::vector<std::string> changes) {
+  changes.insert(changes.begin(), kNoConfigFiles.begin(), kNoConfigFiles.end());
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   for (const auto& change : changes) {

@@ -1,0 +1,180 @@
+#include "exam/config_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kMaxConfigBytes = 64 * 1024;
+constexpr std::string_view kKeys[] = {"record", "certificate", "time-limit", "bank", "bank-format"};
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A fault of the whole file (line 0) names the file alone.
+[[noreturn]] void fail(const std::string& path, int line, const std::string& what) {
+  throw ConfigError(path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
+}
+
+std::optional<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return std::string(entry->pw_dir);
+  }
+  return std::nullopt;
+}
+
+// "~/..." as in a shell, for the keys that name files and folders.
+std::string expand_home(const std::string& value) {
+  if (!value.starts_with("~/")) return value;
+  const auto home = home_folder();
+  return home ? *home + value.substr(1) : value;
+}
+
+void check_value(const std::string& path, const std::string& key, ConfigFile::Setting& setting) {
+  if (key == "time-limit") {
+    if (!time_limit_minutes(setting.value)) {
+      fail(path, setting.line,
+           "'time-limit' needs whole minutes from 1 to 600, not '" + setting.value + "'");
+    }
+  } else if (key == "bank-format") {
+    if (!bank_format_named(setting.value)) {
+      fail(path, setting.line,
+           "'bank-format' needs gift, aiken or json, not '" + setting.value + "'");
+    }
+  } else {
+    setting.value = expand_home(setting.value);
+  }
+}
+
+}  // namespace
+
+ConfigFile parse_config(std::string_view text, const std::string& path) {
+  ConfigFile file{path, {}};
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const auto end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.starts_with('#')) continue;
+
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
+    const std::string key(trim(line.substr(0, equals)));
+    ConfigFile::Setting setting{std::string(trim(line.substr(equals + 1))), number};
+    if (key == "candidate") {
+      fail(path, number,
+           "'candidate' cannot be set in a file; give --candidate, or let the "
+           "first screen ask");
+    }
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      fail(path, number,
+           "unknown key '" + key +
+               "'; the keys are record, certificate, time-limit, bank, "
+               "bank-format");
+    }
+    if (setting.value.empty()) fail(path, number, "'" + key + "' needs a value");
+    if (const auto earlier = file.settings.find(key); earlier != file.settings.end()) {
+      fail(path, number,
+           "'" + key + "' is already set on line " + std::to_string(earlier->second.line));
+    }
+    check_value(path, key, setting);
+    file.settings.emplace(key, std::move(setting));
+  }
+
+  const auto bank = file.settings.find("bank");
+  const auto format = file.settings.find("bank-format");
+  if (format != file.settings.end() && bank == file.settings.end()) {
+    fail(path, format->second.line, "'bank-format' needs 'bank' in the same file");
+  }
+  if (bank != file.settings.end() && format == file.settings.end() &&
+      !bank_format_of_path(bank->second.value)) {
+    fail(path, bank->second.line,
+         "cannot tell the format of '" + bank->second.value +
+             "' from its name; add 'bank-format = gift', 'aiken' or 'json'");
+  }
+  return file;
+}
+
+std::optional<ConfigFile> read_config_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  }
+  struct stat info {};
+  std::string text;
+  std::string fault;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    fault = "not a regular file";
+  } else {
+    text.resize(kMaxConfigBytes + 1);
+    std::size_t used = 0;
+    for (ssize_t got; used < text.size(); used += static_cast<std::size_t>(got)) {
+      got = ::read(fd, text.data() + used, text.size() - used);
+      if (got < 0 && errno == EINTR) {
+        got = 0;
+        continue;
+      }
+      if (got < 0) {
+        fault = std::string("cannot read the file: ") + std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+    }
+    text.resize(used);
+    if (fault.empty() && used > kMaxConfigBytes) fault = "the file is over 64 KiB";
+  }
+  ::close(fd);
+  if (!fault.empty()) fail(path, 0, fault);
+  return parse_config(text, path);
+}
+
+std::string machine_config_path() {
+  if (const char* path = std::getenv("QUIZ_MACHINE_CONFIG"); path != nullptr && path[0] != '\0') {
+    return path;
+  }
+  return "/etc/quiz/quiz.conf";
+}
+
+std::optional<std::string> user_config_path() {
+  // A relative XDG_CONFIG_HOME is invalid and is ignored, as the XDG base
+  // directory rules say.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    return std::string(config) + "/quiz/quiz.conf";
+  }
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  return *home + "/.config/quiz/quiz.conf";
+}
+
+void apply_config(Options& options, const std::vector<ConfigFile>& files) {
+  for (const ConfigFile& file : files) {
+    const auto value = [&](std::string_view key) -> const std::string* {
+      const auto found = file.settings.find(key);
+      return found == file.settings.end() ? nullptr : &found->second.value;
+    };
+    if (!options.record && value("record")) options.record = *value("record");
+    if (!options.certificate && value("certificate")) options.certificate = *value("certificate");
+    if (!options.time_limit && value("time-limit")) {
+      options.time_limit = time_limit_minutes(*value("time-limit"));
+    }
+    if (!options.bank && value("bank")) {
+      options.bank = *value("bank");
+      options.bank_format = value("bank-format") ? bank_format_named(*value("bank-format"))
+                                                 : bank_format_of_path(*options.bank);
+    }
+  }
+}

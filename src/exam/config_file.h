@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exam/options.h"
+
+// One configuration file: "key = value" lines whose keys are long options
+// (record, certificate, time-limit, bank, bank-format), '#' comment lines and
+// blank lines. Values are checked as the command line checks them.
+struct ConfigFile {
+  struct Setting {
+    std::string value;
+    int line;
+  };
+  std::string path;
+  std::map<std::string, Setting, std::less<>> settings;
+};
+
+// A file that cannot be used; what() is "PATH:LINE: what is wrong", or
+// "PATH: what is wrong" when the whole file is at fault.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+ConfigFile parse_config(std::string_view text, const std::string& path);
+
+// The file at path, or nothing if there is none; throws ConfigError for one
+// that cannot be read or is wrong.
+std::optional<ConfigFile> read_config_file(const std::string& path);
+
+// The machine's file (/etc/quiz/quiz.conf; the tests point it elsewhere with
+// QUIZ_MACHINE_CONFIG) and the user's ($XDG_CONFIG_HOME/quiz/quiz.conf, by
+// default ~/.config/quiz/quiz.conf).
+std::string machine_config_path();
+std::optional<std::string> user_config_path();
+
+// Fills in what the command line left unset, from files given highest
+// precedence first: the user's, then the machine's. A bank and its format
+// come from the same place.
+void apply_config(Options& options, const std::vector<ConfigFile>& files);

@@ -1,0 +1,169 @@
+// Configuration files, read by the real binary: the machine's (pointed at by
+// QUIZ_MACHINE_CONFIG, as only the tests do) and the user's (under
+// XDG_CONFIG_HOME). What won is seen in what the program does: the bank it
+// exports, or the target it refuses before any window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/user_run.h"
+#include "questions/bank_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class ConfigFiles : public ::testing::Test {
+ protected:
+  ConfigFiles() {
+    fs::create_directories(folder / "xdg" / "quiz");
+    for (const char* name : {"machine", "user", "line"}) {
+      std::ofstream(folder / (std::string(name) + ".json"))
+          << R"({"questions": [{"prompt": ")" << name
+          << R"(", "options": ["a", "b"], "answer": "a"}]})";
+    }
+  }
+  ~ConfigFiles() override { fs::remove_all(folder); }
+
+  void machine(const std::string& text) { std::ofstream(folder / "machine.conf") << text; }
+  void user(const std::string& text) {
+    std::ofstream(folder / "xdg" / "quiz" / "quiz.conf") << text;
+  }
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+
+  Outcome run(const std::vector<std::string>& args) {
+    // No display: anything that tried to open a window would fail with status 1.
+    QuizProcess quiz({"DISPLAY", "QUIZ_MACHINE_CONFIG=" + path("machine.conf"),
+                      "XDG_CONFIG_HOME=" + path("xdg")},
+                     QuizProcess::Stdout::Capture, args);
+    const int status = quiz.wait(20000);
+    return {status, quiz.read_stdout(), quiz.read_stderr()};
+  }
+
+  // The prompt of the one question of the bank in use.
+  std::string bank_in_use(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--export-bank", "json"});
+    const Outcome o = run(all);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const auto bank = read_bank_text(o.out, BankFormat::json);
+    return bank.size() == 1 ? bank[0].prompt : "the built-in bank";
+  }
+
+  fs::path folder = fs::temp_directory_path() / ("quiz-config-" + std::to_string(getpid()));
+};
+
+TEST_F(ConfigFiles, TheCommandLineWinsOverTheUserWhoWinsOverTheMachine) {
+  EXPECT_EQ(bank_in_use(), "the built-in bank") << "no files";
+  machine("bank = " + path("machine.json") + "\n");
+  EXPECT_EQ(bank_in_use(), "machine");
+  user("bank = " + path("user.json") + "\n");
+  EXPECT_EQ(bank_in_use(), "user");
+  EXPECT_EQ(bank_in_use({"--bank", path("line.json")}), "line");
+
+  // Each key on its own: the user's record, the machine's certificate folder
+  // (the first refused before any window names which was used).
+  machine("record = /no/such/machine/results.sqlite\ncertificate = /no/such/machine-certs\n");
+  user("record = /no/such/user/results.sqlite\n");
+  Outcome o = run({});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("/no/such/machine-certs"), std::string::npos) << o.err;
+  user("record = /no/such/user/results.sqlite\ncertificate = " + path("") + "\n");
+  o = run({});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("/no/such/user/results.sqlite"), std::string::npos) << o.err;
+  o = run({"--record", "/no/such/line/results.sqlite"});
+  EXPECT_NE(o.err.find("/no/such/line/results.sqlite"), std::string::npos) << o.err;
+}
+
+TEST_F(ConfigFiles, ABankAndItsFormatComeFromTheSameFile) {
+  fs::copy_file(path("machine.json"), path("machine.bank"));
+  fs::copy_file(path("user.json"), path("user.questions"));
+  machine("bank = " + path("machine.bank") + "\nbank-format = json\n");
+  EXPECT_EQ(bank_in_use(), "machine");
+  // The user's bank, named .json, is not read with a format meant for another file.
+  user("bank = " + path("user.json") + "\n");
+  EXPECT_EQ(bank_in_use(), "user");
+  EXPECT_EQ(bank_in_use({"--bank", path("user.questions"), "--bank-format", "json"}), "user");
+}
+
+TEST_F(ConfigFiles, CommentsBlankLinesAndSpacesAreAllowed) {
+  machine("# the desks' exam\n\n   # indented comment\n\t bank\t=  " + path("machine.json") +
+          "  \r\n\n");
+  EXPECT_EQ(bank_in_use(), "machine");
+}
+
+TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
+  const std::string machine_file = path("machine.conf");
+  const std::pair<std::string, std::string> cases[] = {
+      {"colour = blue\n", ":1: unknown key 'colour'"},
+      {"# fine\n\ncandidate = Ada\n", ":3: 'candidate' cannot be set in a file"},
+      {"time-limit = 0\n", ":1: 'time-limit' needs whole minutes from 1 to 600, not '0'"},
+      {"time-limit = forty\n", ":1: 'time-limit' needs whole minutes"},
+      {"bank-format = xml\n", ":1: 'bank-format' needs gift, aiken or json, not 'xml'"},
+      {"bank-format = gift\n", ":1: 'bank-format' needs 'bank' in the same file"},
+      {"bank = /exams/bank.csv\n", ":1: cannot tell the format of '/exams/bank.csv'"},
+      {"record\n", ":1: expected 'key = value'"},
+      {"record =\n", ":1: 'record' needs a value"},
+      {"time-limit = 30\ntime-limit = 40\n", ":2: 'time-limit' is already set on line 1"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    machine(text);
+    const Outcome o = run({});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.err.starts_with("quiz: " + machine_file + message)) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  // A bad user file is named as well, and so is a file that is a folder.
+  machine("");
+  user("bank = x.json\nbogus = 1\n");
+  Outcome o = run({});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(o.err.starts_with("quiz: " + path("xdg") + "/quiz/quiz.conf:2: unknown key"))
+      << o.err;
+  fs::remove(path("machine.conf"));
+  fs::create_directory(path("machine.conf"));
+  user("");
+  o = run({});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "quiz: " + machine_file + ": not a regular file\n");
+  // --help and --version read no file.
+  EXPECT_EQ(run({"--version"}).status, 0);
+}
+
+// The exam as the machine's file sets it up for every desk, started plainly
+// as the menu starts it: the file's bank and time limit, the user's time
+// limit over the machine's.
+class ConfiguredRun : public UserRun {};
+
+TEST_F(ConfiguredRun, StartsTheExamTheFilesDescribe) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("quiz-configured-" + std::to_string(getpid()));
+  fs::create_directories(folder / "xdg" / "quiz");
+  std::ofstream(folder / "exam.gift") << "Fire drills are held every month. {T}\n\n"
+                                         "Report a fall within {~a week =one hour ~a month}.\n";
+  std::ofstream(folder / "machine.conf")
+      << "# every desk\nbank = " << (folder / "exam.gift").string() << "\ntime-limit = 7\n";
+  std::ofstream(folder / "xdg" / "quiz" / "quiz.conf") << "time-limit = 9\n";
+
+  bank = read_bank_file(folder / "exam.gift", BankFormat::gift);
+  QuizHooks hooks;
+  hooks.time_limit_minutes = 9;
+  start(QuizProcess::Stdout::Capture, {}, std::move(hooks),
+        {"QUIZ_MACHINE_CONFIG=" + (folder / "machine.conf").string(),
+         "XDG_CONFIG_HOME=" + (folder / "xdg").string()});
+  EXPECT_EQ(twin_text(1).substr(0, 55), "The test will have 2 questions to be completed in 9 min");
+  EXPECT_EQ(close_window(), 0);
+  fs::remove_all(folder);
+}
+
+}  // namespace
