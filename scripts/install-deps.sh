@@ -9,7 +9,7 @@ packages=(
   fonts-liberation
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-xserver-utils imagemagick libx11-dev
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev lintian appstream man-db
   valgrind
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-common libssl-dev
   nlohmann-json3-dev

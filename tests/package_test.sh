@@ -20,15 +20,50 @@ for dependency in fonts-liberation fonts-dejavu-core libtk8.6 libtcl8.6 libc6 li
 done
 
 contents=$(dpkg-deb --contents "$deb")
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for path in ./usr/bin/quiz ./usr/share/applications/quiz.desktop \
             ./usr/share/icons/hicolor/48x48/apps/quiz.png \
             ./usr/share/icons/hicolor/scalable/apps/quiz.svg \
-            ./usr/lib/quiz/libquiz-records.so ./usr/lib/quiz/libquiz-certificate.so; do
+            "./usr/lib/$multiarch/quiz/libquiz-records.so" \
+            "./usr/lib/$multiarch/quiz/libquiz-certificate.so"; do
   grep -q " $path\$" <<<"$contents" || fail "missing $path"
 done
 
 dpkg -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/quiz.desktop"
+
+# Debian's own checks: no error and no warning from lintian (no overrides),
+# and AppStream metadata a software centre accepts.
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+  fail "lintian: $(grep -E '^[EW]:' "$work/lintian" | tr '\n' ' ')"
+appstreamcli validate --no-net --pedantic \
+  "$work/root/usr/share/metainfo/org.veradune.quiz.metainfo.xml" || fail "AppStream metadata"
+grep -q '<screenshot type="default">' "$work/root/usr/share/metainfo/org.veradune.quiz.metainfo.xml" ||
+  fail "no screenshot in the AppStream metadata"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/quiz/quiz.conf ||
+  fail "/etc/quiz/quiz.conf is not a conffile"
+zcat "$work/root/usr/share/doc/quiz/changelog.gz" | head -1 | grep -q '^quiz (1.0.0) ' ||
+  fail "the changelog's first entry is not this version"
+
+# The manual page renders without a warning and names every option --help
+# names, and no other.
+options() { grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u; }
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l \
+  "$work/root/usr/share/man/man1/quiz.1.gz" 2>"$work/man-warnings")
+[ ! -s "$work/man-warnings" ] || fail "man page warnings: $(cat "$work/man-warnings")"
+help_options=$("$work/root/usr/bin/quiz" --help | options)
+man_options=$(options <<<"$man_text")
+[ -n "$help_options" ] || fail "--help names no option"
+[ "$help_options" = "$man_options" ] ||
+  fail "--help and the man page name different options: $(diff <(echo "$help_options") \
+       <(echo "$man_options") | tr '\n' ' ')"
+
+# The shipped configuration file, every line commented out, changes nothing;
+# and the user's own is somewhere empty.
+export QUIZ_MACHINE_CONFIG="$work/root/etc/quiz/quiz.conf"
+export XDG_CONFIG_HOME="$work/config"
+[ "$("$work/root/usr/bin/quiz" --export-bank json)" = "$("$build/quiz" --export-bank json)" ] ||
+  fail "the shipped configuration file changes the bank"
 
 "$work/root/usr/bin/quiz" >"$work/stdout" &
 quiz=$!

@@ -178,7 +178,10 @@ std::string usage_text() {
          "  --help                   show this help, and exit\n"
          "  --version                show the version, and exit\n"
          "\n"
+         "The options record, certificate, time-limit, bank and bank-format may\n"
+         "also be set in /etc/quiz/quiz.conf and ~/.config/quiz/quiz.conf; see quiz(1).\n"
+         "\n"
          "Exit status: 0 when the window is closed or the task is done; 1 when a\n"
-         "target cannot work or the display cannot be opened; 2 for bad options\n"
-         "or a bad question bank.\n";
+         "target cannot work or the display cannot be opened; 2 for bad options,\n"
+         "a bad configuration file or a bad question bank.\n";
 }

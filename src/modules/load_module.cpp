@@ -10,7 +10,7 @@ void* load(const char* file_name) {
   std::error_code error;
   const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   std::string reason = "not installed";
-  for (const auto& candidate : {folder / file_name, folder / ".." / "lib" / "quiz" / file_name}) {
+  for (const auto& candidate : {folder / file_name, folder / ".." / QUIZ_MODULE_DIR / file_name}) {
     if (!std::filesystem::exists(candidate, error)) continue;
     if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     reason = dlerror();
