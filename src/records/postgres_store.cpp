@@ -74,10 +74,12 @@ void check_postgres_target(const std::string& target) {
   }
   PQconninfoFree(options);
   if (has_password) {
-    throw StoreError(StoreFailure::kUnusable,
-                     "the PostgreSQL target holds a password, which every local user could read "
-                     "on the command line; keep it in ~/.pgpass, in a file named by PGPASSFILE, "
-                     "or in a service file");
+    throw StoreError(
+        StoreFailure::kUnusable,
+        "the PostgreSQL target holds a password, which other local users could read on "
+        "a command line or in a configuration file; keep it in ~/.pgpass, in a file named by "
+        "PGPASSFILE, "
+        "or in a service file");
   }
 }
 

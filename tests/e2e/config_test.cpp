@@ -83,6 +83,16 @@ TEST_F(ConfigFiles, TheCommandLineWinsOverTheUserWhoWinsOverTheMachine) {
   EXPECT_NE(o.err.find("/no/such/line/results.sqlite"), std::string::npos) << o.err;
 }
 
+// Every user can read the machine's file: a password there is refused as it
+// is on the command line, and never shown.
+TEST_F(ConfigFiles, APasswordInAFileIsRefusedUnshown) {
+  machine("record = postgresql://desk:secret@localhost/exams\n");
+  const Outcome o = run({});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("holds a password"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("secret"), std::string::npos) << o.err;
+}
+
 TEST_F(ConfigFiles, ABankAndItsFormatComeFromTheSameFile) {
   fs::copy_file(path("machine.json"), path("machine.bank"));
   fs::copy_file(path("user.json"), path("user.questions"));
