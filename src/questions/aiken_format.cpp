@@ -113,6 +113,12 @@ std::vector<ReadQuestion> read_aiken(const BankSource& source) {
 
 std::string write_aiken(const QuestionBank& bank) {
   std::string out;
+  // A first prompt that begins with U+FEFF would be taken for a byte-order
+  // mark and dropped; a mark of our own in front keeps it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (!bank.empty() && trim_blanks(bank.front().prompt).starts_with(kByteOrderMark)) {
+    out += kByteOrderMark;
+  }
   for (std::size_t n = 0; n < bank.size(); ++n) {
     const Question& q = bank[n];
     if (n > 0) out += '\n';
