@@ -220,7 +220,8 @@ class GiftReader {
       if (mark != '=' && mark != '~') fail(block, at, "expected '=' or '~' before an answer");
       std::size_t end = find_unescaped(text, "=~}", at + 1);
       const std::string_view body = text.substr(at + 1, end - at - 1);
-      if (starts_with_weight(body)) {
+      // Blanks before a weight do not hide it: the answer is read trimmed.
+      if (starts_with_weight(trim_blanks(body))) {
         fail(block, at + 1, "an answer weight such as %50%, which this exam cannot show");
       }
       const auto answer_end = find_unescaped(body, "#", 0);
