@@ -14,6 +14,10 @@ inline bool reads_and_round_trips(std::string_view bytes, BankFormat format) {
   } catch (const BankError&) {
     return true;
   }
-  return read_bank_text(write_bank(bank, format), format) == bank &&
-         read_bank_text(write_bank(bank, BankFormat::json), BankFormat::json) == bank;
+  try {
+    return read_bank_text(write_bank(bank, format), format) == bank &&
+           read_bank_text(write_bank(bank, BankFormat::json), BankFormat::json) == bank;
+  } catch (const BankError&) {
+    return false;  // what was written cannot be read back
+  }
 }
