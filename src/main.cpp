@@ -35,9 +35,9 @@ void print_error(const std::string& message) {
   std::fprintf(stderr, "quiz: %s\n", one_line(message).c_str());
 }
 
-int export_results(const std::string& target) {
-  const std::string csv = records::export_csv(target);
-  std::fwrite(csv.data(), 1, csv.size(), stdout);
+// Writes what a task produced to standard output; 1 if it could not.
+int write_out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -61,12 +61,6 @@ std::optional<QuestionBank> load_bank(const Options& options) {
                 std::to_string(e.at().column) + ": " + e.what());
     return std::nullopt;
   }
-}
-
-int export_bank(const QuestionBank& questions, BankFormat format) {
-  const std::string text = write_bank(questions, format);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int init_store(const std::string& target) {
@@ -167,11 +161,11 @@ int main(int argc, char** argv) {
   const std::optional<QuestionBank> bank = load_bank(options);
   if (!bank) return 2;
   const QuestionBank& questions = *bank;
-  if (options.export_bank) return export_bank(questions, *options.export_bank);
+  if (options.export_bank) return write_out(write_bank(questions, *options.export_bank));
   try {
     tk::find_executable(argv[0]);
     if (options.init_store) return init_store(*options.init_store);
-    if (options.export_results) return export_results(*options.export_results);
+    if (options.export_results) return write_out(records::export_csv(*options.export_results));
     return run_exam(options, questions);
   } catch (const tk::DisplayError& e) {
     print_error(std::string("cannot open the display: ") + e.what());

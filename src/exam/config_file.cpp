@@ -1,14 +1,12 @@
 #include "exam/config_file.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "files/regular_file.h"
 
 namespace {
 
@@ -109,36 +107,13 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
 }
 
 std::optional<ConfigFile> read_config_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    fail(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  }
-  struct stat info {};
   std::string text;
-  std::string fault;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    fault = "not a regular file";
-  } else {
-    text.resize(kMaxConfigBytes + 1);
-    std::size_t used = 0;
-    for (ssize_t got; used < text.size(); used += static_cast<std::size_t>(got)) {
-      got = ::read(fd, text.data() + used, text.size() - used);
-      if (got < 0 && errno == EINTR) {
-        got = 0;
-        continue;
-      }
-      if (got < 0) {
-        fault = std::string("cannot read the file: ") + std::strerror(errno);
-        break;
-      }
-      if (got == 0) break;
-    }
-    text.resize(used);
-    if (fault.empty() && used > kMaxConfigBytes) fault = "the file is over 64 KiB";
+  try {
+    text = read_regular_file(path, kMaxConfigBytes);
+  } catch (const FileFault& e) {
+    if (e.kind() == FileFault::Kind::missing) return std::nullopt;
+    fail(path, 0, e.kind() == FileFault::Kind::folder ? "not a regular file" : e.what());
   }
-  ::close(fd);
-  if (!fault.empty()) fail(path, 0, fault);
   return parse_config(text, path);
 }
 

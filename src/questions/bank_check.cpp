@@ -4,14 +4,9 @@ namespace {
 
 // Faults are placed by offset: a line and column is worked out only when
 // there is one to report.
-struct Placer {
-  const BankSource& source;
-  TextPosition operator()(std::size_t offset) const { return source.position(offset); }
-};
-
-void check_text(const std::string& text, std::size_t offset, const Placer& place,
+void check_text(const std::string& text, std::size_t offset, const BankSource& source,
                 const char* what) {
-  const auto at = [&] { return place(offset); };
+  const auto at = [&] { return source.position(offset); };
   if (trim_blanks(text).empty()) throw BankError(at(), std::string("empty ") + what);
   // PostgreSQL text and the toolkit's strings cannot hold it, so an attempt
   // at such a question could never be kept.
@@ -26,8 +21,9 @@ void check_text(const std::string& text, std::size_t offset, const Placer& place
   }
 }
 
-Question check_question(ReadQuestion& q, const Placer& at) {
-  check_text(q.prompt, q.prompt_at, at, "prompt");
+Question check_question(ReadQuestion& q, const BankSource& source) {
+  const auto at = [&](std::size_t offset) { return source.position(offset); };
+  check_text(q.prompt, q.prompt_at, source, "prompt");
   const std::size_t count = q.options.size();
   if (count < kMinOptions || count > kMaxOptions) {
     throw BankError(at(q.prompt_at), "the question has " + std::to_string(count) +
@@ -36,7 +32,7 @@ Question check_question(ReadQuestion& q, const Placer& at) {
                                          std::to_string(kMaxOptions));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    check_text(q.options[i], q.option_at[i], at, "option");
+    check_text(q.options[i], q.option_at[i], source, "option");
     for (std::size_t j = 0; j < i; ++j) {
       if (q.options[j] == q.options[i]) {
         throw BankError(at(q.option_at[i]), "option " + std::to_string(i + 1) +
@@ -60,7 +56,6 @@ QuestionBank check_bank(std::vector<ReadQuestion> read, const BankSource& source
   }
   QuestionBank bank;
   bank.reserve(read.size());
-  const Placer place{source};
-  for (auto& q : read) bank.push_back(check_question(q, place));
+  for (auto& q : read) bank.push_back(check_question(q, source));
   return bank;
 }

@@ -78,8 +78,7 @@ void check_postgres_target(const std::string& target) {
         StoreFailure::kUnusable,
         "the PostgreSQL target holds a password, which other local users could read on "
         "a command line or in a configuration file; keep it in ~/.pgpass, in a file named by "
-        "PGPASSFILE, "
-        "or in a service file");
+        "PGPASSFILE, or in a service file");
   }
 }
 
