@@ -1,7 +1,9 @@
 #include <tk.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "quiz/display_scale.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
+#include "records/attempt_json.h"
 #include "records/records_client.h"
 #include "tk/interp.h"
 
@@ -35,10 +38,20 @@ void print_error(const std::string& message) {
   std::fprintf(stderr, "quiz: %s\n", one_line(message).c_str());
 }
 
-// Writes what a task produced to standard output; 1 if it could not.
+// Writes what a task produced to standard output, and closes it. A write or
+// close that fails (a full disk, a closed pipe) is one line and status 1, so
+// an export cut short never passes for a whole one.
 int write_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int write_errno = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return 0;
+  const int cause = !written ? write_errno : errno;
+  print_error(std::string("cannot write standard output: ") +
+              (cause != 0 ? std::strerror(cause) : "write failed"));
+  return 1;
 }
 
 // The configuration files, the user's before the machine's.
@@ -72,6 +85,18 @@ void warn(const char* warning, void* /*context*/) {
   print_error(std::string("warning: ") + warning);
 }
 
+// Keeps a finished attempt in its store or the spool; should anything on
+// that way fail, the attempt goes to standard error as JSON, never nowhere.
+std::optional<std::string> keep_attempt(records::Recorder& recorder, const Attempt& attempt) {
+  try {
+    return recorder.keep(attempt);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n",
+                 one_line(e.what()).c_str(), attempt_to_json(attempt).c_str());
+    return std::string(records::kLostLine);
+  }
+}
+
 int run_exam(const Options& options, const QuestionBank& questions) {
   // The target is checked, and what waits in the spool for it sent, before
   // any window opens: nobody sits an exam whose result cannot be kept.
@@ -100,12 +125,12 @@ int run_exam(const Options& options, const QuestionBank& questions) {
       const Attempt attempt =
           sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm");
       std::optional<std::string> note;
-      if (recorder) note = recorder->keep(attempt);
+      if (recorder) note = keep_attempt(*recorder, attempt);
       if (options.certificate) {
         // The record is kept whatever becomes of the certificate.
         try {
           certificate::write(*options.certificate, attempt);
-        } catch (const certificate::Refused& e) {
+        } catch (const std::exception& e) {
           const std::string line = std::string("The certificate could not be written: ") + e.what();
           note = note ? *note + "\n" + line : line;
         }
@@ -143,12 +168,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(usage_text().c_str(), stdout);
-    return 0;
+    return write_out(usage_text());
   }
   if (options.version) {
-    std::printf("quiz %s\n", kVersion);
-    return 0;
+    return write_out(std::string("quiz ") + kVersion + "\n");
   }
 
   try {

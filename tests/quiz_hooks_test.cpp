@@ -42,6 +42,22 @@ TEST_F(QuizHooksTest, TheNameIsAskedAboveTheStartButtonAndABlankOneDoesNotStart)
     EXPECT_EQ(app->title_label, std::nullopt) << "started with a blank name";
     EXPECT_EQ(text(why), "Please type your name to start.");
   }
+  // Names no record, export or certificate could carry as one line of text.
+  const std::pair<std::string, std::string> unkept[] = {
+      {"Ada\xED\xA0\x80", "Your name is not valid UTF-8 text."},      // a lone surrogate
+      {"Ada\xC0\x80Lovelace", "Your name is not valid UTF-8 text."},  // U+0000, as Tcl holds it
+      {"Ada\x1b]0;owned\x07", "Your name holds a control character or a line break."},
+      {"Ada\u2028Lovelace", "Your name holds a control character or a line break."},
+      {std::string(201, 'a'), "Your name is longer than 200 characters."},
+  };
+  for (const auto& [typed, message] : unkept) {
+    SCOPED_TRACE(message);
+    tk.call(name, "delete", 0, "end");
+    tk.call(name, "insert", 0, typed);
+    press("Start Quiz and Your Timer");
+    EXPECT_EQ(app->title_label, std::nullopt) << "started with a name that cannot be kept";
+    EXPECT_EQ(text(why), message);
+  }
   EXPECT_TRUE(started.empty());
 
   tk.call(name, "delete", 0, "end");

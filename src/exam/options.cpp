@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "exam/candidate_name.h"
+
 namespace {
 
 enum Id : int {
@@ -135,9 +137,8 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
   if (options.candidate) {
-    const auto& name = *options.candidate;
-    if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
-      throw UsageError("option '--candidate' needs a name that is not blank");
+    if (const auto fault = candidate_name_fault(*options.candidate)) {
+      throw UsageError("option '--candidate': the name " + *fault);
     }
   }
   if (options.bank_format && !options.bank) {

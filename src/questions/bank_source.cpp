@@ -8,9 +8,9 @@ bool is_continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// The length of the well-formed UTF-8 sequence at text[i], or 0 if there is
-// none (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t sequence_length(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
   const std::size_t left = text.size() - i;
   const unsigned char lead = byte(0);
@@ -34,8 +34,6 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
   return 0;
 }
 
-}  // namespace
-
 std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
@@ -54,7 +52,7 @@ BankSource::BankSource(std::string_view bytes) {
   int line = 1;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = sequence_length(bytes, i);
+    const std::size_t length = utf8_sequence_length(bytes, i);
     if (length == 0) {
       const auto column = character_count(bytes.substr(line_start, i - line_start)) + 1;
       throw BankError({line, static_cast<int>(column)}, "not valid UTF-8 text");

@@ -1,5 +1,7 @@
 #include "quiz/quiz_app.h"
 
+#include "exam/candidate_name.h"
+#include "questions/bank_source.h"
 #include "quiz/listing_output.h"
 #include "quiz/result_text.h"
 
@@ -102,18 +104,18 @@ void QuizApp::display_name_entry() {
   tk_.call("focus", *name_entry_);
 }
 
-// Start goes on unless a name was asked for and none was typed. The name is
-// kept as typed, but for the spaces around it.
+// Start goes on unless a name was asked for and none that can be kept was
+// typed. The name is kept as typed, but for the blanks around it.
 bool QuizApp::accept_candidate_name() {
   std::string name;
   if (hooks_.ask_candidate_name && name_entry_) {
-    name = std::string(tk_.call(*name_entry_, "get").str());
-    const auto first = name.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-      tk_.call(*name_message_, "configure", "-text", "Please type your name to start.");
+    name = std::string(trim_blanks(tk_.call(*name_entry_, "get").str()));
+    if (const auto fault = candidate_name_fault(name)) {
+      const std::string message =
+          name.empty() ? "Please type your name to start." : "Your name " + *fault + ".";
+      tk_.call(*name_message_, "configure", "-text", message);
       return false;
     }
-    name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
   }
   if (hooks_.started) hooks_.started(name);
   return true;

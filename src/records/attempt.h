@@ -39,4 +39,5 @@ struct AttemptSummary {
   int score = 0;
   int questions = 0;
   std::string percent;
+  std::string bank_sha256;
 };

@@ -26,7 +26,9 @@ std::string attempt_to_json(const Attempt& a) {
                   {"questions", a.questions},
                   {"percent", a.percent},
                   {"answers", answers}};
-  return j.dump();
+  // Never throws: a text that is not UTF-8 (which the entry points refuse)
+  // gets U+FFFD rather than costing the whole attempt.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 Attempt attempt_from_json(const std::string& text) {

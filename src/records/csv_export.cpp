@@ -1,8 +1,18 @@
 #include "records/csv_export.h"
 
+#include <string_view>
+
 namespace {
 
-void field(std::string& out, const std::string& text) {
+// A spreadsheet takes a cell beginning with one of these for a formula, and
+// would run a candidate named =HYPERLINK(...); a leading apostrophe makes it
+// text. The store keeps the exact text.
+bool looks_like_formula(const std::string& text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void field(std::string& out, std::string text) {
+  if (looks_like_formula(text)) text.insert(0, 1, '\'');
   const bool quote = text.find_first_of(",\"\r\n") != std::string::npos;
   if (!quote) {
     out += text;
@@ -20,7 +30,8 @@ void field(std::string& out, const std::string& text) {
 
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
   std::string out =
-      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n";
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_"
+      "sha256\r\n";
   for (const auto& a : attempts) {
     const std::string fields[] = {a.attempt_id,
                                   a.candidate,
@@ -29,7 +40,8 @@ std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
                                   a.ended_by,
                                   std::to_string(a.score),
                                   std::to_string(a.questions),
-                                  a.percent};
+                                  a.percent,
+                                  a.bank_sha256};
     bool first = true;
     for (const auto& f : fields) {
       if (!first) out += ',';

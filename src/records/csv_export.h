@@ -7,5 +7,6 @@
 
 // The attempts as CSV (RFC 4180: CRLF line ends, fields holding a comma, a
 // quote or a line end quoted, quotes doubled), with the header line
-// attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent
+// attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256
+// A cell that a spreadsheet would take for a formula gets a leading "'".
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts);

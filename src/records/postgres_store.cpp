@@ -245,13 +245,13 @@ std::vector<AttemptSummary> PostgresStore::attempts() {
   const std::string finished =
       std::string("to_char(finished_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
   const Result rows = exec("SELECT attempt_id::text, candidate, " + started + ", " + finished +
-                           ", ended_by, score, questions, percent FROM attempts"
+                           ", ended_by, score, questions, percent, bank_sha256 FROM attempts"
                            " ORDER BY finished_at, recorded_at, attempt_id");
   std::vector<AttemptSummary> result;
   for (int r = 0; r < rows.rows(); ++r) {
     result.push_back({rows.text(r, 0), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3),
                       rows.text(r, 4), std::stoi(rows.text(r, 5)), std::stoi(rows.text(r, 6)),
-                      rows.text(r, 7)});
+                      rows.text(r, 7), rows.text(r, 8)});
   }
   return result;
 }

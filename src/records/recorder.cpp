@@ -60,7 +60,8 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
     if (target_kind(target_) == TargetKind::kSqliteFile) store->create_schema();
     store->save(attempt);
     return std::nullopt;
-  } catch (const StoreError&) {
+  } catch (const std::exception&) {
+    // Whatever the store's trouble, the spool is next.
   }
   try {
     spool_.add(spool_key(target_), attempt);
@@ -70,8 +71,6 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
     // than nowhere.
     std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n", e.what(),
                  attempt_to_json(attempt).c_str());
-    return std::string(
-        "Your result could not be kept on this computer; tell the exam's "
-        "administrator.");
+    return std::string(kLostLine);
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/attempt.h"
+#include "records/result_lines.h"
 #include "records/spool.h"
 #include "records/store.h"
 
@@ -31,9 +32,8 @@ class Recorder {
   // went to the spool instead of the store, or could not be kept at all.
   std::optional<std::string> keep(const Attempt& attempt);
 
-  static constexpr const char* kSpooledLine =
-      "Your result is kept on this computer and will be sent when the results store can be "
-      "reached.";
+  static constexpr const char* kSpooledLine = records::kSpooledLine;
+  static constexpr const char* kLostLine = records::kLostLine;
 
  private:
   std::unique_ptr<AttemptStore> open();

@@ -7,6 +7,7 @@
 
 #include "questions/question.h"
 #include "records/attempt.h"
+#include "records/result_lines.h"
 
 struct quiz_recorder;
 

@@ -1,5 +1,6 @@
 #include "records/records_module.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,7 +64,10 @@ char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json) {
     const auto line = recorder->recorder.keep(attempt_from_json(attempt_json));
     return line ? copy(*line) : nullptr;
   } catch (const std::exception& e) {
-    return copy(std::string("Your result could not be kept: ") + e.what());
+    // Not even the spool could be tried: the attempt goes to standard
+    // error as it came, rather than nowhere.
+    std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n", e.what(), attempt_json);
+    return copy(Recorder::kLostLine);
   }
 }
 

@@ -143,7 +143,7 @@ std::vector<AttemptSummary> SqliteStore::attempts() {
   std::vector<AttemptSummary> result;
   for (const auto& row :
        db_.run("SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
-               " percent FROM attempts ORDER BY finished_at, rowid")) {
+               " percent, bank_sha256 FROM attempts ORDER BY finished_at, rowid")) {
     AttemptSummary s;
     s.attempt_id = text_of(row[0]);
     s.candidate = text_of(row[1]);
@@ -153,6 +153,7 @@ std::vector<AttemptSummary> SqliteStore::attempts() {
     s.score = static_cast<int>(integer_of(row[5]));
     s.questions = static_cast<int>(integer_of(row[6]));
     s.percent = text_of(row[7]);
+    s.bank_sha256 = text_of(row[8]);
     for (auto* time : {&s.started_at, &s.finished_at}) {
       if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
     }

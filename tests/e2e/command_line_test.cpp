@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_output.h"
 #include "e2e/process.h"
 
 namespace {
@@ -45,7 +46,18 @@ TEST(CommandLine, HelpAndVersion) {
 
 TEST(CommandLine, BadOptionsExitTwoWithOneLine) {
   const std::vector<std::string> cases[] = {
-      {"--bogus"}, {"--record"}, {"--record="}, {"-x"}, {"stray"}, {"--candidate", ""},
+      {"--bogus"},
+      {"--record"},
+      {"--record="},
+      {"-x"},
+      {"stray"},
+      {"--candidate", ""},
+      // Names no record, export or certificate could carry as one line.
+      {"--candidate", "Bad\xffName"},
+      {"--candidate", "Lone \xED\xA0\x80 surrogate"},
+      {"--candidate", "Ada\nScore: 3 out of 3 (100.0%)"},
+      {"--candidate", "Ada\x1b]0;title\x07"},
+      {"--candidate", std::string(201, 'a')},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
@@ -126,6 +138,30 @@ TEST(CommandLine, ExportBankWritesTheBankInUseAndExits) {
     } else {
       EXPECT_NE(again.out, json);
       EXPECT_NE(again.out.find("\"prompt\": \"When is Life Safety"), std::string::npos);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// An output that cannot be written fails loudly: a full disk or a closed
+// standard output is one line and status 1, never a silent success.
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailure) {
+  const std::string folder = testing::TempDir() + "quiz-cli-full-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string store = folder + "/results.sqlite";
+  ASSERT_EQ(run({"--init-store", store}).status, 0);
+  const std::string quiz =
+      std::string("QUIZ_MACHINE_CONFIG=/nonexistent XDG_CONFIG_HOME=/nonexistent ") + QUIZ_BINARY;
+  const std::string tasks[] = {"--export-bank json", "--export-bank gift",
+                               "--export-results " + store, "--help", "--version"};
+  for (const auto& task : tasks) {
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+      SCOPED_TRACE(task + " " + redirect);
+      const std::string err = command_output("env -u DISPLAY " + quiz + " " + task + " 2>&1 " +
+                                             redirect + "; echo \"status $?\"");
+      EXPECT_TRUE(err.starts_with("quiz: cannot write standard output: ")) << err;
+      EXPECT_TRUE(err.ends_with("\nstatus 1\n")) << err;
+      EXPECT_EQ(lines(err), 2) << err;
     }
   }
   std::filesystem::remove_all(folder);

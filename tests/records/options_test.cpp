@@ -26,6 +26,13 @@ TEST(Options, LongOptionsWithTheirValues) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
   EXPECT_EQ(parse({"--rec", "abbreviated.sqlite"}).record, "abbreviated.sqlite");
+  // Names are counted in characters, not bytes; marks of any script are fine.
+  std::string long_name;
+  for (int i = 0; i < 200; ++i) long_name += "李";
+  for (const std::string& name :
+       {std::string(200, 'a'), long_name, std::string("Zoë Ørsted \u202Eevil")}) {
+    EXPECT_EQ(parse({"--candidate", name}).candidate, name);
+  }
   for (const int minutes : {1, 40, 600}) {
     EXPECT_EQ(parse({"--time-limit", std::to_string(minutes)}).time_limit, minutes);
   }
@@ -41,7 +48,14 @@ TEST(Options, BadCommandLinesNameTheirFault) {
       {{"--record"}, "option '--record' needs a value"},
       {{"--record="}, "option '--record' needs a value"},
       {{"--export-results="}, "option '--export-results' needs a value"},
-      {{"--candidate", " \t"}, "option '--candidate' needs a name that is not blank"},
+      {{"--candidate", " \t"}, "option '--candidate': the name is blank"},
+      {{"--candidate", "Bad\xffName"}, "option '--candidate': the name is not valid UTF-8 text"},
+      {{"--candidate", "Tab\there"},
+       "option '--candidate': the name holds a control character or a line break"},
+      {{"--candidate", "C1 \u0085 next line"},
+       "option '--candidate': the name holds a control character or a line break"},
+      {{"--candidate", std::string(201, 'a')},
+       "option '--candidate': the name is longer than 200 characters"},
       {{"--help=yes"}, "unknown option '--help=yes'"},
       {{"results.sqlite"}, "unexpected argument 'results.sqlite'"},
       {{"--time-limit", "0"}, "option '--time-limit' needs whole minutes from 1 to 600, not '0'"},

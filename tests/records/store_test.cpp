@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "records/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/recorder.h"
 #include "records/sqlite_db.h"
@@ -167,20 +168,71 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   std::filesystem::remove(spool_path);
 }
 
+// Text that is not UTF-8 can never cost the attempt on its way to the store
+// or the spool: it is kept with U+FFFD in its place.
+TEST_P(Store, AnAttemptWithTextThatIsNoUtf8IsStillKept) {
+  Attempt odd = sample_attempt("Bad\xffName");
+  odd.answers[0].prompt = "Lone \xED\xA0\x80 surrogate";
+  const Attempt read_back = attempt_from_json(attempt_to_json(odd));
+  EXPECT_EQ(read_back.candidate, "Bad\uFFFDName");
+  EXPECT_TRUE(read_back.answers[0].prompt.starts_with("Lone \uFFFD"))
+      << read_back.answers[0].prompt;
+
+  ready_store();
+  const std::string spool_path = fresh->folder().string() + "/spool-odd.sqlite";
+  Recorder recorder(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  EXPECT_EQ(recorder.keep(read_back), std::nullopt);
+  const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].candidate, "Bad\uFFFDName");
+}
+
 TEST(CsvExport, FollowsRfc4180) {
+  const std::string sha(64, 'a');
   const std::vector<AttemptSummary> rows = {
       {"id-1", "Plain Name", "2026-12-15T09:00:00Z", "2026-12-15T09:30:05Z", "confirm", 1, 30,
-       "3.33%"},
+       "3.33%", sha},
       {"id-2", "Doe, \"JD\"\r\nJr", "2026-12-15T10:00:00Z", "2026-12-15T10:01:00Z", "time", 30, 30,
-       "100.0%"},
+       "100.0%", sha},
+      {"id-3", "Ada\nLovelace", "2026-12-15T11:00:00Z", "2026-12-15T11:01:00Z", "time", 0, 30,
+       "0.0%", sha},
   };
+  const std::string header =
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_"
+      "sha256\r\n";
   EXPECT_EQ(attempts_csv(rows),
-            "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n"
-            "id-1,Plain Name,2026-12-15T09:00:00Z,2026-12-15T09:30:05Z,confirm,1,30,3.33%\r\n"
-            "id-2,\"Doe, \"\"JD\"\"\r\nJr\",2026-12-15T10:00:00Z,2026-12-15T10:01:00Z,time,30,30,"
-            "100.0%\r\n");
-  EXPECT_EQ(attempts_csv({}),
-            "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent\r\n");
+            header +
+                "id-1,Plain Name,2026-12-15T09:00:00Z,2026-12-15T09:30:05Z,confirm,1,30,3.33%," +
+                sha +
+                "\r\n"
+                "id-2,\"Doe, \"\"JD\"\"\r\nJr\",2026-12-15T10:00:00Z,2026-12-15T10:01:00Z,time,30,"
+                "30,100.0%," +
+                sha +
+                "\r\n"
+                "id-3,\"Ada\nLovelace\",2026-12-15T11:00:00Z,2026-12-15T11:01:00Z,time,0,30,0.0%," +
+                sha + "\r\n");
+  EXPECT_EQ(attempts_csv({}), header);
+}
+
+// A cell a spreadsheet would run as a formula is written as text.
+TEST(CsvExport, FormulaLikeCellsBecomeText) {
+  const struct {
+    std::string name, cell;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+1", "'+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rReturn", "\"'\rReturn\""},
+      {"Ann-Marie = 1", "Ann-Marie = 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string csv = attempts_csv({{"id", c.name, "2026-12-15T09:00:00Z",
+                                           "2026-12-15T09:00:01Z", "confirm", 0, 1, "0.0%", "b"}});
+    EXPECT_NE(csv.find("\nid," + c.cell + ",2026"), std::string::npos) << csv;
+  }
 }
 
 TEST(TimeText, RoundTripsToTheMicrosecond) {
