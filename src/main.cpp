@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <tk.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -38,10 +40,30 @@ void print_error(const std::string& message) {
   std::fprintf(stderr, "quiz: %s\n", one_line(message).c_str());
 }
 
+// Whether the program was started with standard output closed.
+bool stdout_closed = false;
+
+// A file opened later must never get the number of a closed standard stream:
+// the store would become "standard output", and an export would be written
+// into it. Closed ones are opened on /dev/null, in order, so each gets its own.
+void fill_closed_standard_streams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) stdout_closed = true;
+    // Lowest number first: this open takes fd itself.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    static_cast<void>(opened);
+  }
+}
+
 // Writes what a task produced to standard output, and closes it. A write or
 // close that fails (a full disk, a closed pipe) is one line and status 1, so
 // an export cut short never passes for a whole one.
 int write_out(const std::string& text) {
+  if (stdout_closed) {
+    print_error("cannot write standard output: it is closed");
+    return 1;
+  }
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                        std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
@@ -159,6 +181,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
 int main(int argc, char** argv) {
   // A closed pipe on standard output loses the listing, never the program.
   std::signal(SIGPIPE, SIG_IGN);
+  fill_closed_standard_streams();
 
   Options options;
   try {

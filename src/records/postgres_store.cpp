@@ -13,10 +13,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStatementDeadline = std::chrono::seconds(10);
 
-// Defaults the target may override: later keywords win in libpq, and the
-// target comes last.
-const char* const kKeywords[] = {"connect_timeout", "options", "application_name",
-                                 "client_encoding", "dbname",  nullptr};
+// Later keywords win in libpq. The target (dbname, expanded) may override
+// the defaults before it, never client_encoding after it: every text we send
+// is UTF-8, and a target asking for LATIN1 would have the server store it as
+// mojibake.
+const char* const kKeywords[] = {"connect_timeout", "options",         "application_name",
+                                 "dbname",          "client_encoding", nullptr};
 
 std::string one_line(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -58,13 +60,18 @@ void check_postgres_target(const std::string& target) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(target.c_str(), &error);
   if (options == nullptr) {
-    std::string message = error != nullptr ? one_line(error) : "out of memory";
     PQfreemem(error);
-    // libpq quotes the target, which may hold a password: never show it.
-    for (std::size_t at; (at = message.find(target)) != std::string::npos;) {
-      message.replace(at, target.size(), "(the target)");
+    // libpq's message quotes pieces of the target, a password among them
+    // ("invalid percent-encoded token"), so none of it is shown.
+    std::string message =
+        "malformed PostgreSQL target: it is neither a postgresql:// URI nor a connection "
+        "string of keyword=value pairs";
+    if (!target.starts_with("postgres")) {
+      message +=
+          "; to keep attempts in a SQLite file whose name holds '=', name it with its "
+          "folder (./exam=2024.sqlite)";
     }
-    throw StoreError(StoreFailure::kUnusable, "malformed PostgreSQL target: " + message);
+    throw StoreError(StoreFailure::kUnusable, message);
   }
   bool has_password = false;
   for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
@@ -96,12 +103,10 @@ PostgresStore::PostgresStore(const std::string& target) {
   // middle of a save, the server ends that session's transaction within
   // seconds instead of holding its locks (the attempt's id among them) until
   // TCP gives up, hours later, and the spooled attempt can be sent again.
-  const char* values[] = {"5",
-                          "-c statement_timeout=5000 -c idle_in_transaction_session_timeout=10000",
-                          "quiz",
-                          "UTF8",
-                          target.c_str(),
-                          nullptr};
+  const char* values[] = {
+      "5",    "-c statement_timeout=5000 -c idle_in_transaction_session_timeout=10000",
+      "quiz", target.c_str(),
+      "UTF8", nullptr};
   conn_ = PQconnectdbParams(kKeywords, values, 1);
   if (conn_ == nullptr) throw StoreError(StoreFailure::kUnavailable, "out of memory");
   if (PQstatus(conn_) == CONNECTION_OK) return;

@@ -90,6 +90,10 @@ int SqliteDb::changes() const {
   return sqlite3_changes(db_);
 }
 
+bool SqliteDb::read_only() const {
+  return sqlite3_db_readonly(db_, "main") == 1;
+}
+
 long long SqliteDb::user_version() {
   return integer_of(run("PRAGMA user_version").at(0).at(0));
 }

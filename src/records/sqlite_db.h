@@ -30,6 +30,9 @@ class SqliteDb {
   // Rows changed by the last statement.
   int changes() const;
   long long user_version();
+  // Whether SQLite opened the file for reading only (it does so, silently,
+  // for a file the user may not write).
+  bool read_only() const;
 
   // One transaction: committed by commit(), rolled back if left before it.
   class Transaction {

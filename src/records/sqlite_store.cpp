@@ -44,10 +44,37 @@ int open_flags(const std::string& path, StoreAccess access) {
   return SQLITE_OPEN_READWRITE;
 }
 
+// SQLite takes ":memory:", and URIs that say so, for a database that dies
+// with the process; a URI may also open a file read-only. Neither could keep
+// an attempt, and the exam would run as though it did.
+bool names_no_writable_file(const std::string& path) {
+  if (path == ":memory:") return true;
+  if (!path.starts_with("file:")) return false;
+  const auto query = path.find('?');
+  const std::string name = path.substr(5, query == std::string::npos ? query : query - 5);
+  if (name == ":memory:") return true;
+  if (query == std::string::npos) return false;
+  std::string parameters = "&" + path.substr(query + 1);
+  if (const auto fragment = parameters.find('#'); fragment != std::string::npos) {
+    parameters.erase(fragment);
+  }
+  parameters += "&";
+  for (const char* unwritable : {"&mode=memory&", "&mode=ro&", "&immutable=1&", "&vfs=memdb&"}) {
+    if (parameters.find(unwritable) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Refuses, before any file is made, a path whose folder is missing or not
 // writable: a store that could never keep an attempt.
 std::string checked_path(const std::string& path, StoreAccess access) {
   namespace fs = std::filesystem;
+  if (access == StoreAccess::kWrite && names_no_writable_file(path)) {
+    throw StoreError(StoreFailure::kUnusable,
+                     path +
+                         ": names a database in memory or one that cannot be written, "
+                         "which would keep no attempt; give the path of a file");
+  }
   const fs::path file(path);
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code error;
@@ -85,6 +112,9 @@ void create_private_file(const std::string& path) {
 SqliteStore::SqliteStore(const std::string& path, StoreAccess access)
     : path_(path), db_(checked_path(path, access), open_flags(path, access)) {
   if (access == StoreAccess::kWrite) {
+    if (db_.read_only()) {
+      throw StoreError(StoreFailure::kUnusable, path + ": the file cannot be written");
+    }
     db_.run("PRAGMA synchronous = FULL");
     db_.run("PRAGMA foreign_keys = ON");
   }

@@ -75,6 +75,12 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
       {"--record", "postgresql://desk:secret@localhost/exams"},
       {"--export-results", "/no/such/results.sqlite"},
       {"--init-store", "postgresql://desk:secret@[::1"},
+      {"--record", "postgresql://u:secret%zz@localhost/db"},
+      {"--record", ":memory:"},
+      {"--record", "file::memory:"},
+      {"--record", "file:results.sqlite?cache=shared&mode=memory"},
+      {"--record", "file:results.sqlite?mode=ro"},
+      {"--record", "exam=2024.sqlite"},
       {"--certificate", "/no/such/folder"},
       {"--certificate", "/etc/hostname"},
   };
@@ -86,6 +92,9 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
     EXPECT_EQ(o.err.find("cannot open the display"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("secret"), std::string::npos) << "a password shown: " << o.err;
   }
+  EXPECT_FALSE(std::filesystem::exists(":memory:")) << "an empty store file left behind";
+  EXPECT_NE(run({"--record", "exam=2024.sqlite"}).err.find("(./exam=2024.sqlite)"),
+            std::string::npos);
 }
 
 TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {

@@ -187,6 +187,19 @@ TEST_P(Store, AnAttemptWithTextThatIsNoUtf8IsStillKept) {
   EXPECT_EQ(kept[0].candidate, "Bad\uFFFDName");
 }
 
+// Whatever encoding a PostgreSQL target asks for, texts reach the server as
+// the UTF-8 they are.
+TEST(PostgresEncoding, ATargetAskingForLatin1StillKeepsUtf8) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  const std::string target = fresh.target() + " client_encoding=LATIN1";
+  open_store(target, StoreAccess::kWrite)->create_schema();
+  const Attempt attempt = sample_attempt("Zoë Ørsted 李");
+  open_store(target, StoreAccess::kWrite)->save(attempt);
+  EXPECT_EQ(fresh.in_store("SELECT candidate FROM attempts"), "Zoë Ørsted 李");
+  EXPECT_EQ(open_store(target, StoreAccess::kRead)->attempts().at(0).candidate, "Zoë Ørsted 李");
+}
+
 TEST(CsvExport, FollowsRfc4180) {
   const std::string sha(64, 'a');
   const std::vector<AttemptSummary> rows = {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "command_output.h"
 #include "records/recorder.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
@@ -64,6 +65,24 @@ TEST(Target, SqliteFilesThatCanNeverWorkAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
+// A store file the user may not write is opened read-only by SQLite without
+// a word; it is refused at start, not found out at the end. (root writes any
+// file, so as root the driver runs as nobody.)
+TEST(Target, AStoreFileThatCannotBeWrittenIsRefused) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  std::filesystem::permissions(fresh.folder(), std::filesystem::perms::all);
+  std::filesystem::permissions(fresh.target(), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  const std::string as_user =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string out = command_output(as_user + RECORD_DRIVER + " keep '" + fresh.target() +
+                                         "' 1 2>&1; echo \"status $?\"");
+  EXPECT_NE(out.find(fresh.target() + ": the file cannot be written"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("status 1\n")) << out;
+}
+
 TEST(Target, ANewSqliteFileIsPrivate) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
   Recorder recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
@@ -79,7 +98,8 @@ TEST(Target, PostgresTargetsThatCanNeverWorkAreRefused) {
   const std::string cases[] = {
       "postgresql://desk:secret@localhost/exams",  // a password on the command line
       "host=localhost password=secret dbname=exams",
-      "postgresql://desk:secret@[::1",  // malformed, and the password never shown
+      "postgresql://desk:secret@[::1",                // malformed, and the password never shown
+      "postgresql://desk:secret%zz@localhost/exams",  // libpq would quote the bad token
       "dbname=no_such_database_here",
       "user=no_such_role_here dbname=postgres",
       empty.target(),
