@@ -166,7 +166,11 @@ PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& 
     // (57014), a server shutting down (57P0x), or no room (53): may pass.
     const bool may_pass = code.starts_with("08") || code.starts_with("57") ||
                           code.starts_with("53") || PQstatus(conn_) != CONNECTION_OK;
-    throw StoreError(may_pass ? StoreFailure::kUnavailable : StoreFailure::kUnusable,
+    // A bad value (22) or a broken constraint (23): this row, not the store.
+    const bool rejected = code.starts_with("22") || code.starts_with("23");
+    throw StoreError(may_pass   ? StoreFailure::kUnavailable
+                     : rejected ? StoreFailure::kRejected
+                                : StoreFailure::kUnusable,
                      "PostgreSQL: " + one_line(PQresultErrorMessage(last.result.get())));
   }
   return last;

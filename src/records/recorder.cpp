@@ -6,7 +6,10 @@
 
 Recorder::Recorder(std::string target, Spool spool,
                    const std::function<void(const std::string&)>& warn, StoreOpener opener)
-    : target_(std::move(target)), spool_(std::move(spool)), opener_(std::move(opener)) {
+    : target_(std::move(target)),
+      spool_(std::move(spool)),
+      opener_(std::move(opener)),
+      warn_(warn) {
   if (!opener_) {
     opener_ = [](const std::string& t) { return open_store(t, StoreAccess::kWrite); };
   }
@@ -29,22 +32,45 @@ std::unique_ptr<AttemptStore> Recorder::open() {
 }
 
 int Recorder::send_spooled() {
-  const std::string key = spool_key(target_);
   std::vector<Spool::Entry> entries;
   try {
-    entries = spool_.pending(key);
-  } catch (const std::exception&) {
-    return 0;  // an unreadable spool is left for a person to look at
+    entries = spool_.pending(spool_keys(target_));
+  } catch (const std::exception& e) {
+    warn_(std::string("the spool cannot be read (") + e.what() + "); what it holds waits there");
+    return 0;
   }
   if (entries.empty()) return 0;
+  // One attempt that can never be sent (unreadable, or refused by the store
+  // for good) is set aside and named, never in the way of those behind it.
+  const auto set_aside = [&](const Spool::Entry& entry, const std::string& why) {
+    try {
+      spool_.set_aside(entry.seq, why);
+      warn_("a spooled attempt (" + entry.attempt_id + ") cannot be sent (" + why +
+            "); it is set aside in " + spool_.path() + " and the others are sent");
+    } catch (const std::exception& e) {
+      warn_("a spooled attempt (" + entry.attempt_id + ") cannot be sent (" + why +
+            ") nor set aside (" + e.what() + ")");
+    }
+  };
   int sent = 0;
   try {
-    const auto store = open();
+    auto store = open();
     store->check_schema();
     for (const auto& entry : entries) {
-      // Saving is idempotent by the attempt's id: should we stop between the
-      // two steps, the next start sends it again and the store keeps one.
-      store->save(entry.attempt);
+      if (!entry.attempt) {
+        set_aside(entry, entry.fault);
+        continue;
+      }
+      try {
+        // Saving is idempotent by the attempt's id: should we stop between
+        // the two steps, the next start sends it again and the store keeps one.
+        store->save(*entry.attempt);
+      } catch (const StoreError& e) {
+        if (e.failure() != StoreFailure::kRejected) throw;
+        set_aside(entry, e.what());
+        store = open();  // a failed save may have ended the connection
+        continue;
+      }
       spool_.remove(entry.seq);
       ++sent;
     }
@@ -64,7 +90,7 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
     // Whatever the store's trouble, the spool is next.
   }
   try {
-    spool_.add(spool_key(target_), attempt);
+    spool_.add(spool_keys(target_).front(), attempt);
     return std::string(kSpooledLine);
   } catch (const std::exception& e) {
     // Nowhere to keep it: the attempt goes to standard error, whole, rather

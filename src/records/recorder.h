@@ -24,8 +24,9 @@ class Recorder {
   Recorder(std::string target, Spool spool, const std::function<void(const std::string&)>& warn,
            StoreOpener opener = {});
 
-  // Sends what the spool holds for this target, oldest first. Returns how
-  // many were sent; stops at the first that the store cannot take.
+  // Sends what the spool holds for this target's store, oldest first.
+  // Returns how many were sent; stops at the first that the store cannot
+  // take now, and sets aside (with a warning) any it can never take.
   int send_spooled();
 
   // Keeps a finished attempt. Returns a line for the result screen when it
@@ -41,4 +42,5 @@ class Recorder {
   std::string target_;
   Spool spool_;
   StoreOpener opener_;
+  std::function<void(const std::string&)> warn_;
 };

@@ -47,7 +47,7 @@ int quiz_recorder_open(const char* target, const char* spool_path, quiz_warn_fn 
   return guarded(error, [&] {
     *recorder = new quiz_recorder{
         Recorder(target, Spool(spool_path != nullptr ? spool_path : Spool::default_path()),
-                 [&](const std::string& w) { warn(w.c_str(), context); })};
+                 [warn, context](const std::string& w) { warn(w.c_str(), context); })};
   });
 }
 

@@ -1,7 +1,9 @@
 #include "records/spool.h"
 
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,17 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSchema =
+constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS pending ("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
     " target TEXT NOT NULL,"
     " attempt_id TEXT NOT NULL UNIQUE,"
-    " attempt TEXT NOT NULL)";
+    " attempt TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS set_aside ("
+    " seq INTEGER PRIMARY KEY,"
+    " target TEXT NOT NULL,"
+    " attempt_id TEXT NOT NULL,"
+    " attempt TEXT NOT NULL,"
+    " reason TEXT NOT NULL,"
+    " set_aside_at TEXT NOT NULL)",
+};
 
 std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
   auto db = std::make_unique<SqliteDb>(path, SQLITE_OPEN_READWRITE);
   db->run("PRAGMA synchronous = FULL");
-  db->run(kSchema);
+  for (const char* statement : kSchema) db->run(statement);
   return db;
 }
 
@@ -57,25 +67,39 @@ std::string Spool::default_path() {
   return (state / "quiz" / "spool.sqlite").string();
 }
 
-void Spool::add(const std::string& target_key, const Attempt& attempt) {
+void Spool::add(const std::string& key, const Attempt& attempt) {
   make_private_folders(fs::path(path_).parent_path());
   create_private_file(path_);
   const auto db = open_spool(path_);
   SqliteDb::Transaction transaction(*db);
-  db->run("INSERT OR IGNORE INTO pending (target, attempt_id, attempt) VALUES (?, ?, ?)",
-          {target_key, attempt.id, attempt_to_json(attempt)});
+  db->run(
+      "INSERT INTO pending (target, attempt_id, attempt) VALUES (?, ?, ?)"
+      " ON CONFLICT (attempt_id) DO NOTHING",
+      {key, attempt.id, attempt_to_json(attempt)});
   transaction.commit();
 }
 
-std::vector<Spool::Entry> Spool::pending(const std::string& target_key) {
+std::vector<Spool::Entry> Spool::pending(const std::vector<std::string>& keys) {
   std::error_code error;
   if (!fs::exists(path_, error)) return {};
   const auto db = open_spool(path_);
   std::vector<Entry> entries;
-  for (const auto& row :
-       db->run("SELECT seq, attempt FROM pending WHERE target = ? ORDER BY seq", {target_key})) {
-    entries.push_back({integer_of(row[0]), attempt_from_json(text_of(row[1]))});
+  for (const auto& key : keys) {
+    for (const auto& row : db->run(
+             "SELECT seq, attempt_id, attempt FROM pending WHERE target = ? ORDER BY seq", {key})) {
+      Entry entry{integer_of(row[0]), text_of(row[1]), std::nullopt, {}};
+      if (std::ranges::any_of(entries, [&](const Entry& e) { return e.seq == entry.seq; })) {
+        continue;  // two keys the same
+      }
+      try {
+        entry.attempt = attempt_from_json(text_of(row[2]));
+      } catch (const std::exception& e) {
+        entry.fault = e.what();
+      }
+      entries.push_back(std::move(entry));
+    }
   }
+  std::ranges::sort(entries, {}, &Entry::seq);
   return entries;
 }
 
@@ -83,11 +107,55 @@ void Spool::remove(long long seq) {
   open_spool(path_)->run("DELETE FROM pending WHERE seq = ?", {seq});
 }
 
-std::string spool_key(const std::string& target) {
-  if (target_kind(target) == TargetKind::kPostgres) return target;
+void Spool::set_aside(long long seq, const std::string& reason) {
+  const auto db = open_spool(path_);
+  SqliteDb::Transaction transaction(*db);
+  db->run(
+      "INSERT INTO set_aside (seq, target, attempt_id, attempt, reason, set_aside_at)"
+      " SELECT seq, target, attempt_id, attempt, ?, strftime('%Y-%m-%dT%H:%M:%SZ', 'now')"
+      " FROM pending WHERE seq = ?",
+      {reason, seq});
+  db->run("DELETE FROM pending WHERE seq = ?", {seq});
+  transaction.commit();
+}
+
+namespace {
+
+// A server by what libpq would connect to: the target's own settings, else
+// the environment's and libpq's defaults.
+std::string server_identity(const std::string& target) {
+  PQconninfoOption* given = PQconninfoParse(target.c_str(), nullptr);
+  if (given == nullptr) return target;
+  PQconninfoOption* defaults = PQconndefaults();
+  const auto value = [&](const char* keyword) -> std::string {
+    for (const auto* options : {given, defaults}) {
+      for (const PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o) {
+        if (std::string_view(o->keyword) == keyword && o->val != nullptr && *o->val != '\0') {
+          return o->val;
+        }
+      }
+    }
+    return {};
+  };
+  const std::string user = value("user");
+  const std::string database = value("dbname").empty() ? user : value("dbname");
+  std::string key = "postgresql host=" + value("host") + " hostaddr=" + value("hostaddr") +
+                    " port=" + value("port") + " dbname=" + database + " user=" + user;
+  if (const std::string service = value("service"); !service.empty()) key += " service=" + service;
+  PQconninfoFree(given);
+  PQconninfoFree(defaults);
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> spool_keys(const std::string& target) {
+  if (target_kind(target) == TargetKind::kPostgres) return {server_identity(target), target};
   std::error_code error;
   const fs::path absolute = fs::absolute(target, error);
-  if (error) return target;
+  if (error) return {target};
   const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
-  return error ? absolute.string() : (folder / absolute.filename()).string();
+  const std::string earlier = error ? absolute.string() : (folder / absolute.filename()).string();
+  const fs::path real = fs::canonical(absolute, error);
+  return {error ? earlier : real.string(), earlier};
 }

@@ -8,7 +8,9 @@
 
 // Attempts that their store could not take yet, kept on this computer in a
 // SQLite file ($XDG_STATE_HOME/quiz/spool.sqlite, by default under
-// ~/.local/state) until a later start with the same target sends them.
+// ~/.local/state) until a later start with the same store sends them. One
+// that cannot be read, or that the store refuses for good, is set aside in
+// the same file, kept for a person to look at, and never blocks the rest.
 class Spool {
  public:
   explicit Spool(std::string path);
@@ -16,16 +18,20 @@ class Spool {
   // Where the spool lives for this user, from the environment.
   static std::string default_path();
 
-  // Keeps the attempt for target; throws StoreError if it cannot.
-  void add(const std::string& target_key, const Attempt& attempt);
+  // Keeps the attempt for the store named by key; throws StoreError if it cannot.
+  void add(const std::string& key, const Attempt& attempt);
 
   struct Entry {
     long long seq;
-    Attempt attempt;
+    std::string attempt_id;
+    std::optional<Attempt> attempt;  // none when the kept text cannot be read
+    std::string fault;               // why not, then
   };
-  // What waits for target, oldest first (nothing if there is no spool file).
-  std::vector<Entry> pending(const std::string& target_key);
+  // What waits for any of the keys, oldest first (nothing if there is no spool file).
+  std::vector<Entry> pending(const std::vector<std::string>& keys);
   void remove(long long seq);
+  // Moves the entry out of the way, with the reason; it stays in the file.
+  void set_aside(long long seq, const std::string& reason);
 
   const std::string& path() const { return path_; }
 
@@ -33,7 +39,8 @@ class Spool {
   std::string path_;
 };
 
-// The key a target is spooled under: a SQLite file by its absolute path, so
-// the same file named from another folder is the same target; a server by
-// the target as given (it holds no password: such targets are refused).
-std::string spool_key(const std::string& target);
+// The keys a target's attempts are spooled under, the current first: the
+// store's identity, so the same store named another way is the same store (a
+// SQLite file by its real path; a server by host, port, database and user,
+// with the defaults libpq would use), then the form earlier releases used.
+std::vector<std::string> spool_keys(const std::string& target);

@@ -16,6 +16,18 @@ bool may_pass(int code) {
   }
 }
 
+StoreFailure failure_of(int code) {
+  if (may_pass(code)) return StoreFailure::kUnavailable;
+  switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+      return StoreFailure::kRejected;
+    default:
+      return StoreFailure::kUnusable;
+  }
+}
+
 }  // namespace
 
 SqliteDb::SqliteDb(const std::string& path, int flags, int busy_ms) : path_(path) {
@@ -36,8 +48,7 @@ SqliteDb::~SqliteDb() {
 }
 
 void SqliteDb::fail(int code, std::string_view what) const {
-  throw StoreError(may_pass(code) ? StoreFailure::kUnavailable : StoreFailure::kUnusable,
-                   path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
+  throw StoreError(failure_of(code), path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
 std::vector<SqliteDb::Row> SqliteDb::run(std::string_view sql,

@@ -151,8 +151,9 @@ void SqliteStore::check_schema() {
 void SqliteStore::save(const Attempt& a) {
   SqliteDb::Transaction transaction(db_);
   db_.run(
-      "INSERT OR IGNORE INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-      " bank_sha256, score, questions, percent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+      " bank_sha256, score, questions, percent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+      " ON CONFLICT (attempt_id) DO NOTHING",
       {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
        a.bank_sha256, static_cast<long long>(a.score), static_cast<long long>(a.questions),
        a.percent});

@@ -10,8 +10,10 @@
 
 // Why a store failed. Unavailable may pass (a server down, the network
 // gone, a lock held too long, a full disk); unusable will not (a malformed
-// target, a refused login, a missing folder, a store of a newer schema).
-enum class StoreFailure { kUnavailable, kUnusable };
+// target, a refused login, a missing folder, a store of a newer schema);
+// rejected is one attempt the store refuses for good (a CHECK, a bad value)
+// while it may take others.
+enum class StoreFailure { kUnavailable, kUnusable, kRejected };
 
 class StoreError : public std::runtime_error {
  public:

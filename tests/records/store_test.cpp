@@ -10,6 +10,7 @@
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/recorder.h"
+#include "records/spool.h"
 #include "records/sqlite_db.h"
 #include "records/time_text.h"
 #include "store_fixture.h"
@@ -165,6 +166,59 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   EXPECT_EQ(kept[1].attempt_id, second.id);
   EXPECT_EQ(up.keep(sample_attempt("third")), std::nullopt);
   EXPECT_EQ(open_store(fresh->target(), StoreAccess::kRead)->attempts().size(), 3u);
+  std::filesystem::remove(spool_path);
+}
+
+// A spooled row that cannot be read, or that the store refuses for good, is
+// set aside and named; the rows behind it are sent. Naming the same store
+// another way finds its rows.
+TEST_P(Store, APoisonedSpoolRowNeverBlocksTheRowsBehindIt) {
+  ready_store();
+  const std::string spool_path =
+      ::testing::TempDir() + "/spool-poisoned-" + random_uuid() + ".sqlite";
+  std::vector<std::string> warnings;
+  const auto warn = [&](const std::string& w) { warnings.push_back(w); };
+  Recorder down("host=127.0.0.1 port=1 dbname=down", Spool(spool_path), warn);
+
+  const std::string key = spool_keys(fresh->target()).front();
+  const Attempt first = sample_attempt("first");
+  Attempt refused = sample_attempt("refused");
+  refused.ended_by = "exploded";  // the store's CHECK refuses it
+  const Attempt last = sample_attempt("last");
+  Spool spool(spool_path);
+  spool.add(key, first);
+  {
+    SqliteDb db(spool_path, SQLITE_OPEN_READWRITE);
+    db.run("INSERT INTO pending (target, attempt_id, attempt) VALUES (?, 'garbled', '{\"id\":')",
+           {key});
+  }
+  spool.add(key, refused);
+  spool.add(key, last);
+
+  // The same store named another way: a SQLite file through a symbolic link,
+  // a server with a setting added.
+  std::string other_name = fresh->target() + " connect_timeout=3";
+  if (GetParam() == FreshStore::Kind::kSqlite) {
+    other_name = fresh->folder().string() + "/link.sqlite";
+    std::filesystem::create_symlink(fresh->target(), other_name);
+  }
+  Recorder up(other_name, Spool(spool_path), warn);
+  EXPECT_EQ(up.send_spooled(), 2);
+  const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].attempt_id, first.id);
+  EXPECT_EQ(kept[1].attempt_id, last.id);
+
+  ASSERT_EQ(warnings.size(), 3u) << "one for the server down, one per row set aside";
+  EXPECT_NE(warnings[1].find("(garbled)"), std::string::npos) << warnings[1];
+  EXPECT_NE(warnings[2].find("(" + refused.id + ")"), std::string::npos) << warnings[2];
+  EXPECT_NE(warnings[2].find("set aside in " + spool_path), std::string::npos) << warnings[2];
+  SqliteDb db(spool_path, SQLITE_OPEN_READWRITE);
+  EXPECT_EQ(db.run("SELECT count(*) FROM pending").at(0).at(0), SqliteDb::Value(0LL));
+  EXPECT_EQ(
+      text_of(db.run("SELECT group_concat(attempt_id) FROM set_aside ORDER BY seq").at(0).at(0)),
+      "garbled," + refused.id);
+  EXPECT_EQ(up.send_spooled(), 0);
   std::filesystem::remove(spool_path);
 }
 
