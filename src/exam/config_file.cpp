@@ -56,6 +56,56 @@ void check_value(const std::string& path, const std::string& key, ConfigFile::Se
   }
 }
 
+// "time-limit, bank": keys of this file, each once.
+std::vector<std::string> locked_keys(const std::string& path, int line, std::string_view value) {
+  std::vector<std::string> keys;
+  while (!value.empty()) {
+    const auto comma = value.find(',');
+    const std::string key(trim(value.substr(0, comma)));
+    value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      fail(path, line,
+           "'lock' takes keys of this file (record, certificate, time-limit, bank, "
+           "bank-format), not '" +
+               key + "'");
+    }
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  if (keys.empty()) fail(path, line, "'lock' needs a value");
+  return keys;
+}
+
+// What the command line set of a key, before any file filled it in.
+bool set_on_command_line(const Options& options, std::string_view key) {
+  if (key == "record") return options.record.has_value();
+  if (key == "certificate") return options.certificate.has_value();
+  if (key == "time-limit") return options.time_limit.has_value();
+  return options.bank.has_value() || options.bank_format.has_value();  // bank, bank-format
+}
+
+void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
+  const std::string machine = machine_config_path();
+  for (const ConfigFile& file : files) {
+    if (file.locked.empty()) continue;
+    if (file.path != machine) {
+      fail(file.path, file.lock_line, "only " + machine + " may lock keys");
+    }
+    for (std::string key : file.locked) {
+      // A bank and its format go together.
+      const std::vector<std::string> together =
+          key == "bank" || key == "bank-format" ? std::vector<std::string>{"bank", "bank-format"}
+                                                : std::vector<std::string>{key};
+      for (const auto& locked : together) {
+        bool set_elsewhere = set_on_command_line(options, locked);
+        for (const ConfigFile& other : files) {
+          if (&other != &file && other.settings.contains(locked)) set_elsewhere = true;
+        }
+        if (set_elsewhere) throw ConfigError(locked + " is locked by " + machine);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ConfigFile parse_config(std::string_view text, const std::string& path) {
@@ -72,6 +122,14 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
     if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
     const std::string key(trim(line.substr(0, equals)));
     ConfigFile::Setting setting{std::string(trim(line.substr(equals + 1))), number};
+    if (key == "lock") {
+      if (file.lock_line != 0) {
+        fail(path, number, "'lock' is already set on line " + std::to_string(file.lock_line));
+      }
+      file.lock_line = number;
+      file.locked = locked_keys(path, number, setting.value);
+      continue;
+    }
     if (key == "candidate") {
       fail(path, number,
            "'candidate' cannot be set in a file; give --candidate, or let the "
@@ -136,6 +194,7 @@ std::optional<std::string> user_config_path() {
 }
 
 void apply_config(Options& options, const std::vector<ConfigFile>& files) {
+  check_locks(options, files);
   for (const ConfigFile& file : files) {
     const auto value = [&](std::string_view key) -> const std::string* {
       const auto found = file.settings.find(key);

@@ -19,6 +19,10 @@ struct ConfigFile {
   };
   std::string path;
   std::map<std::string, Setting, std::less<>> settings;
+  // Keys this file locks ("lock = time-limit, bank"): only the machine's file
+  // may, and neither the user's file nor the command line may then set them.
+  std::vector<std::string> locked;
+  int lock_line = 0;
 };
 
 // A file that cannot be used; what() is "PATH:LINE: what is wrong", or
@@ -42,5 +46,7 @@ std::optional<std::string> user_config_path();
 
 // Fills in what the command line left unset, from files given highest
 // precedence first: the user's, then the machine's. A bank and its format
-// come from the same place.
+// come from the same place. Throws ConfigError when the command line or the
+// user's file sets a key the machine's file locks, or a file other than the
+// machine's locks keys.
 void apply_config(Options& options, const std::vector<ConfigFile>& files);

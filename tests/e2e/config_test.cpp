@@ -150,6 +150,46 @@ TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
   EXPECT_EQ(run({"--version"}).status, 0);
 }
 
+// The machine's file can lock keys, so that a candidate cannot change the
+// exam from their own account: the user's file and the command line setting
+// a locked key are refused.
+TEST_F(ConfigFiles, LockedKeysCannotBeSetByTheUserOrOnTheCommandLine) {
+  const std::string locked_by = " is locked by " + path("machine.conf") + "\n";
+  machine("bank = " + path("machine.json") + "\nlock = time-limit, bank, record\n");
+  EXPECT_EQ(bank_in_use(), "machine");
+  const struct {
+    std::string user_file;
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {"time-limit = 600\n", {}, "quiz: time-limit" + locked_by},
+      {"", {"--time-limit", "600"}, "quiz: time-limit" + locked_by},
+      {"bank = " + path("user.json") + "\n", {}, "quiz: bank" + locked_by},
+      {"", {"--bank", path("user.json")}, "quiz: bank" + locked_by},
+      {"", {"--record", path("mine.sqlite")}, "quiz: record" + locked_by},
+      {"lock = certificate\n",
+       {},
+       "quiz: " + path("xdg") + "/quiz/quiz.conf:1: only " + path("machine.conf") +
+           " may lock keys\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user_file + (c.args.empty() ? "" : c.args[0]));
+    user(c.user_file);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--export-bank", "json"});
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, c.error);
+    EXPECT_EQ(o.out, "");
+  }
+  // What is not locked stays the user's to set.
+  user("certificate = " + folder.string() + "\n");
+  EXPECT_EQ(bank_in_use(), "machine");
+  machine("lock = time-limit, colour\n");
+  EXPECT_TRUE(run({}).err.starts_with("quiz: " + path("machine.conf") +
+                                      ":1: 'lock' takes keys of this file"));
+}
+
 // The exam as the machine's file sets it up for every desk, started plainly
 // as the menu starts it: the file's bank and time limit, the user's time
 // limit over the machine's.
