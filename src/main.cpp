@@ -2,6 +2,7 @@
 #include <tk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,22 +19,26 @@
 #include "questions/question_bank.h"
 #include "quiz/countdown.h"
 #include "quiz/display_scale.h"
+#include "quiz/option_database.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
 #include "records/attempt_json.h"
 #include "records/records_client.h"
+#include "text/control_characters.h"
 #include "tk/interp.h"
 
 namespace {
 
 constexpr const char* kVersion = "1.0.0";
 
-// Error messages go out on one line whatever the toolkit put in them.
+// Error messages go out on one line whatever the toolkit put in them, and
+// a control character from a bank, a path or a library (an escape sequence
+// that would retitle or reprogram the terminal) is shown escaped.
 std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return text;
+  return escape_controls(text, false);
 }
 
 void print_error(const std::string& message) {
@@ -163,8 +168,12 @@ int run_exam(const Options& options, const QuestionBank& questions) {
 
   tk::Interp tk("quiz");
   follow_desktop_scale(tk);
+  shut_out_x_resources(tk);  // once Xft.dpi is read, before any widget
   const StartSize start = start_size(DisplayScale::of(tk));
-  tk.call("wm", "geometry", ".", std::to_string(start.width) + "x" + std::to_string(start.height));
+  const auto screen = tk.screen_size(".");  // the window never opens larger than the screen
+  tk.call("wm", "geometry", ".",
+          std::to_string(std::min(start.width, screen.width)) + "x" +
+              std::to_string(std::min(start.height, screen.height)));
   set_window_icon(tk, ".");
   QuizApp app(tk, ".", questions, STDOUT_FILENO, std::move(hooks));
   if (options.time_limit) {

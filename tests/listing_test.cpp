@@ -121,3 +121,18 @@ TEST_F(Listing, ABrokenOrClosedOutputLosesOnlyTheListing) {
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
   }
 }
+
+// A bank's prompt may hold what a terminal takes for a command (a new window
+// title, a clipboard write, clearing the screen): the listing shows it escaped.
+TEST_F(Listing, ControlCharactersInAPromptAreWrittenEscaped) {
+  Pipe out;
+  start_app({Question("Retitle\x1b]0;owned\x07, clear\xC2\x9B"
+                      "2J,\rback\nsecond line\tend",
+                      {"a", "b"}, "a")},
+            out.write_end);
+  press("Start Quiz and Your Timer");
+  press("Confirm");
+  const std::string one =
+      "\nQ1. Retitle\\x1b]0;owned\\x07, clear\\u009b2J,\\x0dback\nsecond line\tend\n";
+  EXPECT_EQ(out.drain(), one + one);
+}

@@ -174,10 +174,11 @@ std::string write_certificate(const std::string& folder, const std::string& file
   // Linked into place under a name nobody has: an existing file is never
   // replaced, and the name never shows a half-written file.
   const std::string stem = folder + "/" + file_date + "-" + safe_name(fields.candidate);
-  for (int n = 1; n < 1000; ++n) {
+  // The suffix goes on as far as needed: a folder full of namesakes never
+  // costs a candidate the certificate.
+  for (unsigned long n = 1;; ++n) {
     const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
     if (::link(temp.path.c_str(), path.c_str()) == 0) return path;
     if (errno != EEXIST) throw CertificateError("cannot write the certificate: " + errno_text());
   }
-  throw CertificateError("cannot write the certificate: too many with that name");
 }

@@ -26,7 +26,9 @@ std::optional<double> parse_xft_dpi(std::string_view text) {
   double dpi = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dpi);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(dpi) || dpi <= 0 || dpi > 1000) return std::nullopt;
+  // Half to five times the standard density covers every real display; a
+  // value outside it would open a window larger than any screen, or unreadable.
+  if (!std::isfinite(dpi) || dpi < 48 || dpi > 480) return std::nullopt;
   return dpi;
 }
 

@@ -4,6 +4,7 @@
 #include "quiz/listing_output.h"
 #include "quiz/quiz_app.h"
 #include "quiz/result_text.h"
+#include "text/control_characters.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void QuizApp::display_result() {
     listing += "\nQ";
     listing += std::to_string(i);
     listing += ". ";
-    listing += question.prompt;
+    // A terminal takes an escape sequence in a prompt for a command.
+    listing += escape_controls(question.prompt, true);
     listing += '\n';
 
     for (const auto& option : question.options) {

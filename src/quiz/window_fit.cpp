@@ -27,7 +27,7 @@ void QuizApp::fit_window_to_screen() {
   const auto screen = tk_.screen_size(master);
   const auto grown = [](int now, int wanted, int start_at, int screen_has) {
     if (wanted <= now) return now;
-    return std::max({now, start_at, std::min(wanted, screen_has)});
+    return std::max({now, std::min(start_at, screen_has), std::min(wanted, screen_has)});
   };
   const int new_width = grown(width, wanted_width, start.width, screen.width);
   const int new_height = grown(height, wanted_height, start.height, screen.height);

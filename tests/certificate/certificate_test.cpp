@@ -134,7 +134,13 @@ TEST_F(Certificate, HostileNamesNeverLeaveTheFolderNorReplaceAFile) {
   EXPECT_EQ(write_certificate(dir, "2026-12-15", fields_for("Ada")), dir + "/2026-12-15-Ada-2.pdf");
   std::ifstream kept(dir + "/2026-12-15-Ada.pdf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
-  EXPECT_EQ(files().size(), std::size(cases) + 2) << "no temporary file is left behind";
+  // However many share the name, the next one still gets its own file.
+  for (int n = 3; n <= 1000; ++n) {
+    std::ofstream(dir + "/2026-12-15-Ada-" + std::to_string(n) + ".pdf") << "another";
+  }
+  EXPECT_EQ(write_certificate(dir, "2026-12-15", fields_for("Ada")),
+            dir + "/2026-12-15-Ada-1001.pdf");
+  EXPECT_EQ(files().size(), std::size(cases) + 2 + 998 + 1) << "no temporary file is left behind";
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
       << "nothing written outside the folder";
 }

@@ -106,9 +106,13 @@ TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {
   };
   const std::string gift = write("exam.gift", "Q {=a ~b}\n\nShort {=answer}\n");
   const std::string aiken = write("exam.text", "Q\nA. a\nB. b\nANSWER: C\n");
+  // A file name is shown with its control characters escaped.
+  const std::string titled = write("exam\x1b]0;owned\x07.gift", "Q {=a ~b}\n\nShort {=answer}\n");
 
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bank", gift}, "quiz: " + gift + ":3:7: a short-answer question"},
+      {{"--bank", titled},
+       "quiz: " + folder + "/exam\\x1b]0;owned\\x07.gift:3:7: a short-answer question"},
       {{"--bank", aiken, "--bank-format", "aiken"}, "quiz: " + aiken + ":4:1: no right option"},
       {{"--bank", folder + "/missing.json"}, "quiz: " + folder + "/missing.json:1:1: cannot open"},
       {{"--bank", aiken}, "quiz: cannot tell the format of"},

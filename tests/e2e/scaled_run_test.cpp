@@ -1,4 +1,7 @@
 // The built binary on displays of another density than the standard one.
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/private_display.h"
@@ -71,10 +74,18 @@ TEST_F(DesktopScale, XftDpiSetsTheWindowsStartSize) {
     const char* resources;
     int width, height;
   } cases[] = {
-      {"Xft.dpi: 192\n", 1500, 800},    {"Xft.dpi: 144\n", 1125, 600}, {"Xft.dpi: 96\n", 750, 400},
+      {"Xft.dpi: 192\n", 1500, 800},
+      {"Xft.dpi: 144\n", 1125, 600},
+      {"Xft.dpi: 96\n", 750, 400},
       {"Xft.antialias: 1\n", 750, 400},  // no Xft.dpi: the server's own 96
-      {"Xft.dpi: 0\n", 750, 400},       {"Xft.dpi: -192\n", 750, 400}, {"Xft.dpi: big\n", 750, 400},
+      {"Xft.dpi: 0\n", 750, 400},
+      {"Xft.dpi: -192\n", 750, 400},
+      {"Xft.dpi: big\n", 750, 400},
       {"Xft.dpi: 5000\n", 750, 400},
+      {"Xft.dpi: 999\n", 750, 400},
+      {"Xft.dpi: 4.9e-324\n", 750, 400},
+      // Five times the standard scale: never larger than the screen.
+      {"Xft.dpi: 480\n", 1600, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.resources);
@@ -90,4 +101,43 @@ TEST_F(DesktopScale, XftDpiSetsTheWindowsStartSize) {
     EXPECT_EQ(quiz.wait(), 0);
     EXPECT_EQ(quiz.read_stderr(), "");
   }
+}
+
+// The user's X resources set widget options, and Tk runs some of them as
+// script: none reaches inside the exam.
+TEST_F(DesktopScale, XResourcesNeverReachAWidget) {
+  const std::string folder = ::testing::TempDir() + "/quiz-resources-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  load_resources("*Entry.xScrollCommand: exec touch " + folder + "/entry-ran\n" +
+                 "*Radiobutton.command: exec touch " + folder + "/radio-ran\n" +
+                 "*Button.command: exec touch " + folder + "/button-ran\n" + "*background: red\n");
+  XSession x;
+  QuizProcess quiz({}, QuizProcess::Stdout::Capture, {"--certificate", folder});
+  const Window window = x.find_window(kTitle);
+  ASSERT_NE(window, 0u);
+  // The name typed (the entry scrolls), Tab to Start, Start, Tab to the first
+  // option, chosen.
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"type", "--delay", "20", "Ada Lovelace"},
+        {"key", "--delay", "100", "Tab", "space", "Tab", "space"}}) {
+    std::vector<std::string> args = {"xdotool", "windowfocus", "--sync", std::to_string(window)};
+    ASSERT_EQ(run_command(args), 0);
+    args = {"xdotool"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(run_command(args), 0);
+  }
+  const std::string shot = folder + "/question.png";
+  ASSERT_EQ(run_command({"import", "-window", std::to_string(window), shot}), 0);
+  // The window's background at its top left corner: the toolkit's grey, not red.
+  EXPECT_EQ(run_command(
+                {"sh", "-c", "convert '" + shot + "[1x1+2+2]' -depth 8 txt:- | grep -q '#D9D9D9'"}),
+            0);
+  x.request_close(window);
+  EXPECT_EQ(quiz.wait(), 0);
+  EXPECT_EQ(quiz.read_stderr(), "");
+  for (const char* ran : {"entry-ran", "radio-ran", "button-ran"}) {
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + ran)) << ran;
+  }
+  load_resources("");
+  std::filesystem::remove_all(folder);
 }
