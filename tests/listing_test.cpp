@@ -136,3 +136,34 @@ TEST_F(Listing, ControlCharactersInAPromptAreWrittenEscaped) {
       "\nQ1. Retitle\\x1b]0;owned\\x07, clear\\u009b2J,\\x0dback\nsecond line\tend\n";
   EXPECT_EQ(out.drain(), one + one);
 }
+
+// A reader that does not read (a full pipe) never holds up the window: the
+// result screen comes at once, and the listing follows, whole and in order,
+// as the reader takes it from the event loop.
+TEST_F(Listing, AReaderThatDoesNotReadNeverHoldsUpTheWindow) {
+  Pipe out;
+  ASSERT_GE(fcntl(out.write_end, F_SETPIPE_SZ, 4096), 4096);
+  std::vector<Question> questions;
+  for (char letter : {'a', 'b', 'c'}) {
+    questions.emplace_back(std::string(3000, letter), std::vector<std::string>{"x", "y"}, "x");
+  }
+  start_app(questions, out.write_end);
+  press("Start Quiz and Your Timer");
+  press("Next");
+  press("Next");
+  press("Confirm");
+  EXPECT_TRUE(result_screen_shown());
+  std::string expected;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    expected += "\nQ" + std::to_string(i + 1) + ". " + questions[i].prompt + "\n";
+  }
+  expected += expected;
+  std::string received = out.drain();
+  EXPECT_LT(received.size(), expected.size()) << "the pipe holds less than the listing";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+    tk.call("update");
+    received += out.drain();
+  }
+  EXPECT_EQ(received, expected);
+}

@@ -38,7 +38,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
     : master(std::move(master_window)),
       tk_(tk),
       questions_(questions),
-      listing_fd_(listing_fd),
+      listing_out_(listing_fd),
       hooks_(std::move(hooks)),
       scale_(DisplayScale::of(tk)) {
   start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });

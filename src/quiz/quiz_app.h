@@ -10,6 +10,7 @@
 
 #include "questions/question.h"
 #include "quiz/display_scale.h"
+#include "quiz/listing_output.h"
 #include "tk/interp.h"
 
 class QuizApp;
@@ -84,7 +85,7 @@ class QuizApp {
 
   tk::Interp& tk_;
   std::span<const Question> questions_;
-  int listing_fd_;
+  ListingOutput listing_out_;
   QuizHooks hooks_;
   // The name entry of the intro screen and the line beside it, when asked for.
   std::optional<std::string> name_entry_, name_message_;

@@ -92,7 +92,7 @@ void QuizApp::display_result() {
     }
   }
   // One write per listing, so a reader of a pipe gets it whole and at once.
-  write_listing(listing_fd_, listing);
+  listing_out_.write(listing);
   sheet_room_ = SheetRoom{canvas, sheet_title};
   fit_window_.schedule();
 }
