@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,28 @@ std::optional<std::string> keep_attempt(records::Recorder& recorder, const Attem
   }
 }
 
+constexpr const char* kSavingLine = "Saving your result\u2026";
+constexpr int kSavingPollMs = 50;
+
+// Keeps the attempt and writes its certificate; returns the result screen's
+// line. Runs off the event loop, and touches nothing of the window.
+std::optional<std::string> save_attempt(records::Recorder* recorder,
+                                        const std::optional<std::string>& certificate_folder,
+                                        const Attempt& attempt) {
+  std::optional<std::string> note;
+  if (recorder != nullptr) note = keep_attempt(*recorder, attempt);
+  if (certificate_folder) {
+    // The record is kept whatever becomes of the certificate.
+    try {
+      certificate::write(*certificate_folder, attempt);
+    } catch (const std::exception& e) {
+      const std::string line = std::string("The certificate could not be written: ") + e.what();
+      note = note ? *note + "\n" + line : line;
+    }
+  }
+  return note;
+}
+
 int run_exam(const Options& options, const QuestionBank& questions) {
   // The target is checked, and what waits in the spool for it sent, before
   // any window opens: nobody sits an exam whose result cannot be kept.
@@ -137,6 +160,15 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   }
 
   Sitting sitting(options.candidate, questions, bank_identity);
+  std::future<std::optional<std::string>> saving;
+  QuizApp* shown = nullptr;
+  tk::TimerCall saving_done([&] {
+    if (saving.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      saving_done.schedule(kSavingPollMs);
+    } else if (shown != nullptr) {
+      shown->show_result_note(saving.get());
+    }
+  });
   std::optional<Countdown> countdown;
   QuizHooks hooks;
   hooks.time_limit_minutes = options.time_limit;
@@ -151,18 +183,14 @@ int run_exam(const Options& options, const QuestionBank& questions) {
       if (countdown) countdown->stop();
       const Attempt attempt =
           sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm");
-      std::optional<std::string> note;
-      if (recorder) note = keep_attempt(*recorder, attempt);
-      if (options.certificate) {
-        // The record is kept whatever becomes of the certificate.
-        try {
-          certificate::write(*options.certificate, attempt);
-        } catch (const std::exception& e) {
-          const std::string line = std::string("The certificate could not be written: ") + e.what();
-          note = note ? *note + "\n" + line : line;
-        }
-      }
-      return note;
+      if (!recorder && !options.certificate) return std::nullopt;
+      // A store or a folder may take seconds to answer: the save runs off the
+      // event loop, so the window keeps repainting meanwhile.
+      saving = std::async(std::launch::async, [&recorder, &options, attempt] {
+        return save_attempt(recorder ? &*recorder : nullptr, options.certificate, attempt);
+      });
+      saving_done.schedule(kSavingPollMs);
+      return std::string(kSavingLine);
     };
   }
 
@@ -176,12 +204,18 @@ int run_exam(const Options& options, const QuestionBank& questions) {
               std::to_string(std::min(start.height, screen.height)));
   set_window_icon(tk, ".");
   QuizApp app(tk, ".", questions, STDOUT_FILENO, std::move(hooks));
+  shown = &app;
   if (options.time_limit) {
     countdown.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options.time_limit)),
                       [&app] { app.time_up(); });
   }
   Tk_MainLoop();
   countdown.reset();  // before the app it would end
+  saving_done.cancel();
+  shown = nullptr;
+  // The window was closed while saving: the save finishes (its store and
+  // folder bound it in time) before the program ends, so nothing is lost.
+  if (saving.valid()) saving.wait();
   return 0;
 }
 

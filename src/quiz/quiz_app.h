@@ -26,7 +26,8 @@ struct QuizHooks {
   // Start was pressed and the exam begins; the name typed, if one was asked for.
   std::function<void(const std::string& candidate)> started;
   // The result screen came: called once per attempt, before it is drawn.
-  // Returns a line to show on it, if any (where the result went, say).
+  // Returns a line to show on it, if any (where the result went, say, or
+  // that it is being saved; QuizApp::show_result_note changes it later).
   std::function<std::optional<std::string>(const QuizApp& app)> finished;
 };
 
@@ -54,6 +55,9 @@ class QuizApp {
   // The time is up: the exam ends as though Confirm had been pressed on the
   // last question; what was not confirmed has no answer.
   void time_up();
+  // Replaces the line at the foot of the result screen (none: no line), as
+  // when a save that ran off the event loop is done.
+  void show_result_note(std::optional<std::string> note);
 
   // Path name of the main window all screens are built in.
   const std::string master;
@@ -92,6 +96,10 @@ class QuizApp {
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;
+  // On the result screen: the label showing that line, if any, and the
+  // answer sheet's frame it is packed before.
+  std::optional<std::string> note_label_;
+  std::string sheet_container_;
   DisplayScale scale_;
   tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }};
   // On the result screen only the answer sheet's heading needs room: the

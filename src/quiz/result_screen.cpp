@@ -39,14 +39,16 @@ void QuizApp::display_result() {
   tk_.call("pack", result_label, "-pady", tk::list(px(40), 0), "-padx", tk::list(px(100), 0),
            "-anchor", "w");
 
+  note_label_.reset();
   if (result_note_) {
-    const auto note = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
-                                 "#B00000", "-wraplength", px(700));
-    tk_.call("pack", note, "-side", "bottom", "-pady", px(5));
+    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
+                             "#B00000", "-wraplength", px(700));
+    tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
   }
 
   const auto container = tk_.create("frame", master);
   tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));
+  sheet_container_ = container;
 
   const auto canvas = tk_.create("canvas", container);
   const auto scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
@@ -94,6 +96,23 @@ void QuizApp::display_result() {
   // One write per listing, so a reader of a pipe gets it whole and at once.
   listing_out_.write(listing);
   sheet_room_ = SheetRoom{canvas, sheet_title};
+  fit_window_.schedule();
+}
+
+void QuizApp::show_result_note(std::optional<std::string> note) {
+  result_note_ = std::move(note);
+  if (!finished_ || !tk_.exists(sheet_container_)) return;  // drawn when the screen comes
+  if (note_label_ && !result_note_) {
+    tk_.call("destroy", *note_label_);
+    note_label_.reset();
+  } else if (note_label_) {
+    tk_.call(*note_label_, "configure", "-text", *result_note_);
+  } else if (result_note_) {
+    // Where display_result packs it: at the foot, ahead of the sheet.
+    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
+                             "#B00000", "-wraplength", px(700));
+    tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
+  }
   fit_window_.schedule();
 }
 

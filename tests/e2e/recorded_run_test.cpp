@@ -1,6 +1,9 @@
 // The built binary keeping its attempts: a whole exam recorded in each kind
 // of store, read back with --export-results and with the stores' own tools;
 // the server stopped before the final Confirm; the name typed on the intro.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -10,6 +13,7 @@
 
 #include "command_output.h"
 #include "e2e/user_run.h"
+#include "questions/bank_file.h"
 #include "records/recorder.h"
 #include "records/store.h"
 #include "records/store_fixture.h"
@@ -218,4 +222,48 @@ TEST_F(UserRun, TheCertificateCarriesTheRecordsAttemptId) {
         kept[0].attempt_id}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   }
+}
+
+// A server that takes the connection and never answers: the save waits on
+// it off the event loop, so the result screen comes at once, saying it is
+// saving, and says where the result went once the wait is over.
+TEST_F(UserRun, AServerThatNeverAnswersNeverFreezesTheWindow) {
+  const int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(silent, 16), 0);  // connections complete in the backlog; none is accepted
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string target = "host=127.0.0.1 port=" + std::to_string(ntohs(address.sin_port)) +
+                             " dbname=exams connect_timeout=3";
+  const std::string state_home = ::testing::TempDir() + "/state-" + random_uuid();
+
+  const std::string folder = ::testing::TempDir() + "/silent-" + random_uuid();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/one.gift") << "Which is right? {=this ~that}\n";
+  bank = read_bank_file(folder + "/one.gift", BankFormat::gift);
+  QuizHooks twin_hooks;
+  twin_hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
+    return "Saving your result\u2026";
+  };
+  start(QuizProcess::Stdout::Capture,
+        {"--record", target, "--candidate", "Ada", "--bank", folder + "/one.gift"},
+        std::move(twin_hooks), {"XDG_STATE_HOME=" + state_home});
+  press("Start Quiz and Your Timer");
+  const auto confirmed = std::chrono::steady_clock::now();
+  press("Confirm");  // the result screen, saving, well before the server's timeout
+  EXPECT_LT(std::chrono::steady_clock::now() - confirmed, std::chrono::seconds(3));
+  save_screenshot(window, QUIZ_ARTIFACTS, "recorded-result-saving");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  twin->show_result_note(std::string(Recorder::kSpooledLine));
+  expect_same_screen("once the save gave up on the server");
+  EXPECT_EQ(close_window(), 0);
+  const std::string err = quiz->read_stderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the start's warning only: " << err;
+  close(silent);
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(state_home);
 }
