@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "quiz_fixture.h"
 
 class QuestionScreen : public QuizTest, public ::testing::WithParamInterface<int> {};
@@ -107,4 +109,75 @@ TEST_P(QuestionScreen, ButtonsStandWhereThePackerPutsThem) {
   // Confirm is centred between Previous and Next.
   const int middle = (winfo("x", previous) + winfo("width", previous) + winfo("x", next)) / 2;
   EXPECT_NEAR(winfo("x", confirm) + winfo("width", confirm) / 2, middle, 1);
+}
+
+// A question no window on this screen could show whole (a prompt of 4,000
+// characters) scrolls, and its buttons stay in view and reachable; the next
+// question, which fits, is laid out as always.
+TEST_F(QuizTest, AQuestionTallerThanTheScreenScrollsWithItsButtonsInView) {
+  std::string prompt;
+  for (int i = 0; prompt.size() < 3990; ++i) prompt += "word" + std::to_string(i) + " ";
+  prompt.resize(4000, 'x');
+  start_app({Question(prompt, {"first", "second", "third", "fourth"}, "third"),
+             Question("Short?", {"yes", "no"}, "yes")},
+            devnull());
+  press("Start Quiz and Your Timer");
+  tk.call("update");
+
+  // Depth first, in the order Tab visits them.
+  std::vector<std::string> widgets;
+  const std::function<void(const std::string&)> walk = [&](const std::string& parent) {
+    for (const auto& child : children(parent)) {
+      widgets.push_back(child);
+      walk(child);
+    }
+  };
+  walk(".");
+  const auto named = [&](const std::string& text_shown) -> std::string {
+    for (const auto& w : widgets) {
+      const auto c = widget_class(w);
+      if ((c == "Button" || c == "Radiobutton") && text(w) == text_shown) return w;
+    }
+    ADD_FAILURE() << "nothing shows " << text_shown;
+    return ".";
+  };
+  const auto number = [&](const char* what, const std::string& path) {
+    return std::stoi(eval("winfo", tk.literal(what), path));
+  };
+  const int screen_height = number("screenheight", ".");
+  EXPECT_LE(number("height", "."), screen_height);
+  for (const char* button : {"Previous", "Next", "Confirm"}) {
+    SCOPED_TRACE(button);
+    const std::string path = named(button);
+    EXPECT_EQ(eval("winfo", "viewable", path), "1");
+    EXPECT_LE(number("rooty", path) + number("height", path),
+              number("rooty", ".") + number("height", "."));
+  }
+  // Tab visits the options, then Previous, Next and Confirm.
+  std::vector<std::string> tab_order;
+  for (const auto& w : widgets) {
+    const auto c = widget_class(w);
+    if (c == "Button" || c == "Radiobutton") tab_order.push_back(text(w));
+  }
+  EXPECT_EQ(tab_order, (std::vector<std::string>{"first", "second", "third", "fourth", "Previous",
+                                                 "Next", "Confirm"}));
+
+  // The focus on an option below the fold scrolls it into view.
+  const std::string third = named("third");
+  const std::string canvas = eval("winfo", "parent", eval("winfo", "parent", third));
+  EXPECT_EQ(eval(canvas, "yview"), "0.0 " + eval(canvas, "yview").substr(4));
+  tk.call("focus", "-force", third);
+  tk.call("update");
+  const int top = number("rooty", canvas);
+  EXPECT_GE(number("rooty", third), top);
+  EXPECT_LE(number("rooty", third) + number("height", third), top + number("height", canvas));
+
+  tk.call(third, "select");
+  tk.call(named("Confirm"), "invoke");
+  EXPECT_EQ(shown_question_number(), "Question 2");
+  // As after any Confirm, the title went with the screen it was on.
+  EXPECT_EQ(classes_of_children(),
+            (std::vector<std::string>{"Label", "Label", "Radiobutton", "Radiobutton", "Button",
+                                      "Button", "Button"}));
+  EXPECT_EQ(app->score, 1);
 }

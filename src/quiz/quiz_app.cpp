@@ -47,6 +47,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   check_answer_command_ = tk_.create_command([this](tk::Args) { check_answer(); });
   scroll_region_command_ = tk_.create_command([this](tk::Args a) { update_scroll_region(a); });
   scroll_sheet_command_ = tk_.create_command([this](tk::Args a) { scroll_sheet(a); });
+  show_focused_command_ = tk_.create_command([this](tk::Args a) { show_focused(a); });
 
   tk_.call("wm", "title", master, "Multiple Choice Quiz");
   current_question_index = 0;
@@ -74,11 +75,13 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
 QuizApp::~QuizApp() {
   // The interpreter may outlive the app (tests build many apps in one), so
   // leave nothing behind that would call into it.
+  leave_scrolling_question();
   if (wheel_bound_) unbind_sheet_wheel();
   release_var();
   for (const auto* command :
        {&start_quiz_command_, &prev_question_command_, &next_question_command_,
-        &check_answer_command_, &scroll_region_command_, &scroll_sheet_command_}) {
+        &check_answer_command_, &scroll_region_command_, &scroll_sheet_command_,
+        &show_focused_command_}) {
     tk_.delete_command(*command);
   }
 }
@@ -139,46 +142,54 @@ void QuizApp::display_question() {
   }
   // The previous question's radio buttons are gone, and with them the only users of its variable.
   release_var();
+  leave_scrolling_question();
 
   if (current_question_index >= question_count()) {
     display_result();
     return;
   }
-  const Question& question = questions_[static_cast<std::size_t>(current_question_index)];
-
-  const auto number =
-      tk_.create("label", master, "-text", "Question " + std::to_string(current_question_index + 1),
-                 "-font", arial_14_, "-justify", "left", "-wraplength", px(650));
-  tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
-
-  const auto prompt = tk_.create("label", master, "-text", question.prompt, "-font", arial_14_,
-                                 "-justify", "left", "-wraplength", px(655));
-  tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
-           "-anchor", "w");
 
   // A fresh variable holding no option's text, so no option starts chosen.
   var = tk_.new_name("quiz_var");
   tk_.set_var(*var, "None");
+  build_question(master, master);
+  fit_window_.schedule();
+}
+
+// The question on show: its number, prompt and options in body, then
+// Previous, Next and Confirm in buttons (both the main window, but for a
+// question too tall for any window the screen allows).
+void QuizApp::build_question(const std::string& body, const std::string& buttons) {
+  const Question& question = questions_[static_cast<std::size_t>(current_question_index)];
+
+  const auto number =
+      tk_.create("label", body, "-text", "Question " + std::to_string(current_question_index + 1),
+                 "-font", arial_14_, "-justify", "left", "-wraplength", px(650));
+  tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
+
+  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", arial_14_,
+                                 "-justify", "left", "-wraplength", px(655));
+  tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
+           "-anchor", "w");
 
   for (const auto& option : question.options) {
     const auto radio =
-        tk_.create("radiobutton", master, "-text", option, "-font", arial_12_, "-variable", *var,
+        tk_.create("radiobutton", body, "-text", option, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", px(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
   }
 
-  const auto previous = tk_.create("button", master, "-text", "Previous", "-font", arial_14_,
+  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", arial_14_,
                                    "-command", prev_question_command_);
   tk_.call("pack", previous, "-side", "left", "-padx", px(20));
 
-  const auto next = tk_.create("button", master, "-text", "Next", "-font", arial_14_, "-command",
+  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", arial_14_, "-command",
                                next_question_command_);
   tk_.call("pack", next, "-side", "right", "-padx", px(20));
 
-  const auto confirm_button = tk_.create("button", master, "-text", "Confirm", "-font", arial_14_,
+  const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font", arial_14_,
                                          "-command", check_answer_command_);
   tk_.call("pack", confirm_button, "-pady", px(10));
-  fit_window_.schedule();
 }
 
 void QuizApp::prev_question() {

@@ -77,6 +77,11 @@ class QuizApp {
   void release_var();
   void display_name_entry();
   bool accept_candidate_name();
+  void build_question(const std::string& body, const std::string& buttons);
+  // A question taller than any window the screen allows (scrolling_question.cpp).
+  void display_question_scrolling();
+  void leave_scrolling_question();
+  void show_focused(tk::Args args);
   void update_scroll_region(tk::Args args);
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);
@@ -123,5 +128,7 @@ class QuizApp {
   std::string check_answer_command_;
   std::string scroll_region_command_;
   std::string scroll_sheet_command_;
+  std::string show_focused_command_;
+  bool question_scrolls_ = false;
   bool wheel_bound_ = false;
 };

@@ -18,13 +18,25 @@ void QuizApp::fit_window_to_screen() {
         2 * tk_.internal_border(sheet_room_->canvas) + heading.height + 2 * px(10) - canvas.height;
   }
 
+  const auto screen = tk_.screen_size(master);
+  if (var && !question_scrolls_ && wanted_height > screen.height) {
+    // No window the screen allows could show the whole question: it scrolls
+    // in a window as tall as the screen, its buttons always in view.
+    tk_.call(
+        "wm", "geometry", master,
+        std::to_string(std::min(std::max(wanted_width, tk_.size(master).width), screen.width)) +
+            "x" + std::to_string(screen.height));
+    display_question_scrolling();
+    fit_window_.schedule();
+    return;
+  }
+
   const StartSize start = start_size(scale_);
   // Until the window is first shown it has no size of its own yet: it is
   // about to open at its start size.
   const auto [width, height] =
       tk_.mapped(master) ? tk_.size(master) : tk::Interp::Size{start.width, start.height};
   if (wanted_width <= width && wanted_height <= height) return;
-  const auto screen = tk_.screen_size(master);
   const auto grown = [](int now, int wanted, int start_at, int screen_has) {
     if (wanted <= now) return now;
     return std::max({now, std::min(start_at, screen_has), std::min(wanted, screen_has)});
