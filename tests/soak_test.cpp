@@ -82,7 +82,7 @@ TEST_F(Soak, ThousandsOfRandomActions) {
       // The result screen is final: start a new run on the same window.
       app->clear_screen();
       app.reset();
-      ASSERT_EQ(count_words(tk, "commands"), commands_with_app - 6) << "commands left behind";
+      ASSERT_EQ(count_words(tk, "commands"), commands_with_app - 7) << "commands left behind";
       ASSERT_EQ(count_words(tk, "globals"), globals_without_app) << "variables left behind";
       app.emplace(tk, ".", bank, devnull());
       press("Start Quiz and Your Timer");

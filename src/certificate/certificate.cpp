@@ -95,7 +95,11 @@ void draw(cairo_t* cr, const CertificateFields& f) {
   // Shown as typed; bytes that are no UTF-8 become U+FFFD rather than nothing.
   std::unique_ptr<char, decltype(&g_free)> name(
       g_utf8_make_valid(f.candidate.c_str(), static_cast<gssize>(f.candidate.size())), g_free);
-  y += draw_text(cr, name.get(), "DejaVu Sans", 34, true, y, 130) + 14;
+  // Isolated (FSI ... PDI): a direction mark in the name (U+202E) reorders
+  // the name alone, never what is drawn around it.
+  y += draw_text(cr, "\u2068" + std::string(name.get()) + "\u2069", "DejaVu Sans", 34, true, y,
+                 130) +
+       14;
   y +=
       draw_text(cr, "completed the examination on " + f.date, "DejaVu Sans", 16, false, y, 30) + 30;
   y += draw_text(cr, "Score: " + f.score + " (" + f.percent + ")", "DejaVu Sans", 22, true, y, 40) +

@@ -55,7 +55,13 @@ void shut_out_x_resources(tk::Interp& tk) {
   if (!has_x_resources(tk)) return;
   for (const auto& widget : kWidgets) {
     const std::string probe = tk.new_child_path(".");
-    tk.call(std::string_view(widget.command), probe);
+    try {
+      tk.call(std::string_view(widget.command), probe);
+    } catch (const tk::Error& e) {
+      throw tk::Error(std::string("an X resource gives a ") + widget.class_name +
+                      " an option value the toolkit refuses (" + e.what() +
+                      "); remove it with xrdb or from ~/.Xdefaults");
+    }
     for_each_option(tk, probe, [&](Tcl_Obj** word) {
       const std::string db_name = Tcl_GetString(word[1]);
       if (db_name.empty()) return;
