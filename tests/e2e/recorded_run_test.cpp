@@ -267,3 +267,32 @@ TEST_F(UserRun, AServerThatNeverAnswersNeverFreezesTheWindow) {
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(state_home);
 }
+
+// A name no record could keep, typed on the intro (a lone surrogate, as a
+// key press can give one): Start does not go on, and the line beside the
+// entry (in #B00000) says why.
+TEST_F(UserRun, ANameThatCannotBeKeptIsRefusedOnTheIntro) {
+  const std::string folder = ::testing::TempDir() + "/typed-" + random_uuid();
+  std::filesystem::create_directories(folder);
+  QuizHooks twin_hooks;
+  twin_hooks.ask_candidate_name = true;
+  compare_intro = false;  // the entry's cursor shows in whichever window has the focus
+  start(QuizProcess::Stdout::Capture, {"--certificate", folder}, std::move(twin_hooks));
+  const std::string shot = folder + "/intro.png";
+  const auto shows_the_reason = [&] {
+    save_screenshot(window, folder.c_str(), "intro");
+    return command_output("convert '" + shot + "' -format %c histogram:info:- | grep -ci b00000") !=
+           "0\n";
+  };
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+  ASSERT_EQ(xdotool({"type", "--delay", "20", "Ada"}), 0);
+  ASSERT_EQ(xdotool({"key", "UD800"}), 0);
+  EXPECT_FALSE(shows_the_reason());
+  const auto start_button = twin_widget("Button", "-text", "Start Quiz and Your Timer");
+  ASSERT_TRUE(start_button);
+  click_at(screen_point(*start_button));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(shows_the_reason());
+  EXPECT_EQ(close_window(), 0);
+  std::filesystem::remove_all(folder);
+}
