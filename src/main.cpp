@@ -182,7 +182,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
       const bool out_of_time = countdown && countdown->expired();
       if (countdown) countdown->stop();
       const Attempt attempt =
-          sitting.finish(app.score, app.student_answers, out_of_time ? "time" : "confirm");
+          sitting.finish(app.answers(), out_of_time ? "time" : "confirm");
       if (!recorder && !options.certificate) return std::nullopt;
       // A store or a folder may take seconds to answer: the save runs off the
       // event loop, so the window keeps repainting meanwhile.

@@ -124,7 +124,7 @@ TEST_F(CountdownTest, AtZeroTheExamEndsAsOnTheLastConfirm) {
   EXPECT_EQ(app->current_question_index, 30);
   EXPECT_EQ(text(children().at(0)), "Your Test Score is");
   EXPECT_EQ(text(children().at(2)), "Results: You scored 1 out of 30.");
-  EXPECT_EQ(app->student_answers.size(), 1u) << "what was not confirmed has no answer";
+  EXPECT_EQ(recorded().size(), 1u) << "what was not confirmed has no answer";
   EXPECT_EQ(ended_by_time, true);
   EXPECT_EQ(title(), "Multiple Choice Quiz");
 }

@@ -27,7 +27,7 @@ TEST_F(Navigation, PreviousAndNextStopAtTheEnds) {
   press("Next");
   EXPECT_EQ(app->current_question_index, 29);
   EXPECT_EQ(children(), last_screen) << "Next on question 30 must not rebuild";
-  EXPECT_TRUE(app->student_answers.empty());
+  EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(Navigation, TitleStaysThroughNextAndPreviousAndGoesWithTheFirstConfirm) {
@@ -51,7 +51,7 @@ TEST_F(Navigation, ConfirmRecordsAndScoresTheChoice) {
   struct Case {
     const char* name;
     std::optional<std::string> choice;  // none: confirm with nothing chosen
-    std::string recorded;
+    std::optional<std::string> recorded;
     int score;
   };
   const std::string correct = bank[0].answer;
@@ -59,7 +59,7 @@ TEST_F(Navigation, ConfirmRecordsAndScoresTheChoice) {
   const Case cases[] = {
       {"correct", correct, correct, 1},
       {"wrong", wrong, wrong, 0},
-      {"nothing chosen", std::nullopt, "None", 0},
+      {"nothing chosen", std::nullopt, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,8 +67,8 @@ TEST_F(Navigation, ConfirmRecordsAndScoresTheChoice) {
     press("Start Quiz and Your Timer");
     if (c.choice) choose(*c.choice);
     press("Confirm");
-    EXPECT_EQ(app->student_answers, (std::map<int, std::string>{{0, c.recorded}}));
-    EXPECT_EQ(app->score, c.score);
+    EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, c.recorded}}));
+    EXPECT_EQ(app->answers().score(), c.score);
     EXPECT_EQ(app->current_question_index, 1);
     EXPECT_EQ(shown_question_number(), "Question 2");
   }
@@ -94,8 +94,8 @@ TEST_F(Navigation, NextToTheEndThenConfirmFinishesWithOneAnswer) {
   choose(bank[29].answer);
   press("Confirm");
   EXPECT_EQ(app->current_question_index, 30);
-  EXPECT_EQ(app->student_answers.size(), 1u);
-  EXPECT_EQ(app->student_answers.at(29), bank[29].answer);
+  EXPECT_EQ(recorded().size(), 1u);
+  EXPECT_EQ(recorded().at(29), bank[29].answer);
   EXPECT_EQ(shown_question_number(), "");
   EXPECT_FALSE(find("Button", "-text", "Confirm"));
 }
@@ -120,4 +120,35 @@ TEST_F(Navigation, PathNamesAreNeverReused) {
     }
     press(i % 2 == 0 ? "Next" : "Confirm");
   }
+}
+
+// An option may read like what the program uses for "nothing chosen" ("None",
+// "No answer", an empty-looking text): the question still starts with no
+// option chosen, and Confirm without a choice records nothing and scores 0.
+TEST_F(QuizTest, AnOptionReadingLikeNothingChosenIsNeverChosenForTheCandidate) {
+  const std::vector<std::string> markers = {"None", "None?", "No answer", "\u00a0", "0"};
+  std::vector<Question> questions;
+  for (const auto& marker : markers) {
+    questions.emplace_back("Which is right?", std::vector<std::string>{marker, "None??", "Other"},
+                           marker);
+  }
+  start_app(questions, devnull());
+  press("Start Quiz and Your Timer");
+  for (const auto& marker : markers) {
+    SCOPED_TRACE(marker);
+    for (const auto& child : children()) {
+      if (widget_class(child) == "Radiobutton") {
+        EXPECT_NE(cget(child, "-value"), tk.get_var(*app->var)) << "starts chosen";
+      }
+    }
+    press("Confirm");
+  }
+  EXPECT_EQ(app->answers().score(), 0);
+  const std::map<int, std::optional<std::string>> nothing = {{0, std::nullopt},
+                                                             {1, std::nullopt},
+                                                             {2, std::nullopt},
+                                                             {3, std::nullopt},
+                                                             {4, std::nullopt}};
+  EXPECT_EQ(recorded(), nothing);
+  EXPECT_EQ(text(children().at(1)), "0.0%");
 }

@@ -179,5 +179,5 @@ TEST_F(QuizTest, AQuestionTallerThanTheScreenScrollsWithItsButtonsInView) {
   EXPECT_EQ(classes_of_children(),
             (std::vector<std::string>{"Label", "Label", "Radiobutton", "Radiobutton", "Button",
                                       "Button", "Button"}));
-  EXPECT_EQ(app->score, 1);
+  EXPECT_EQ(app->answers().score(), 1);
 }

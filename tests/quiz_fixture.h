@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,17 @@ class QuizTest : public TkTest {
       if (label.starts_with("Question ")) return label;
     }
     return "";
+  }
+
+  // What was confirmed, by position: the option's text, or none when
+  // confirmed with nothing chosen.
+  std::map<int, std::optional<std::string>> recorded() {
+    std::map<int, std::optional<std::string>> texts;
+    for (const auto& [position, chosen] : app->answers().given()) {
+      const auto text = app->answers().chosen_text(position);
+      texts[position] = text ? std::optional<std::string>(*text) : std::nullopt;
+    }
+    return texts;
   }
 
   bool title_shown() { return find("Label", "-text", "Multiple Choice Quiz").has_value(); }

@@ -75,7 +75,7 @@ TEST_F(QuizHooksTest, TheFinishedAttemptIsReportedOnceAndItsLineShown) {
     QuizHooks hooks;
     hooks.finished = [&](const QuizApp& finished) -> std::optional<std::string> {
       ++reports;
-      score_seen = finished.score;
+      score_seen = finished.answers().score();
       if (with_line) return "Kept on this computer.";
       return std::nullopt;
     };

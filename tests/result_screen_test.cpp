@@ -298,15 +298,15 @@ TEST_F(ResultScreen, ScoreCountsEachQuestionOnce) {
       if (confirmation) choose(*confirmation ? bank[0].answer : bank[0].options[0]);
       press("Confirm");
     }
-    EXPECT_EQ(app->score, c.score);
+    EXPECT_EQ(app->answers().score(), c.score);
     for (int i = 1; i < 29; ++i) press("Next");
     press("Confirm");  // question 30, nothing chosen
-    EXPECT_EQ(app->score, c.score);
+    EXPECT_EQ(app->answers().score(), c.score);
     EXPECT_EQ(text(children()[2]), result_text(c.score, 30));
     int recorded_right = 0;
-    for (const auto& [position, answer] : app->student_answers) {
+    for (const auto& [position, answer] : recorded()) {
       recorded_right += answer == bank[static_cast<std::size_t>(position)].answer;
     }
-    EXPECT_EQ(recorded_right, app->score);
+    EXPECT_EQ(recorded_right, app->answers().score());
   }
 }

@@ -27,26 +27,20 @@ TEST(ResultText, SaysTheScoreOutOfTheCount) {
 }
 
 TEST(MarkOption, FirstMatchingRuleDecides) {
-  struct Case {
-    const char* option;
-    const char* correct;
-    const char* chosen;
+  const struct {
+    bool correct, chosen;
     std::string_view marks;
     std::string_view color;
-  };
-  const Case cases[] = {
-      {"A", "A", "A", "\u2714", "green"},     // chosen and correct
-      {"B", "A", "B", "X", "red"},            // chosen and wrong
-      {"A", "A", "B", "\u2714", "green"},     // correct, not chosen
-      {"C", "A", "B", "", "black"},           // neither
-      {"A", "A", "None", "\u2714", "green"},  // confirmed with nothing chosen
-      {"B", "A", "No answer", "", "black"},   // never confirmed
-      {"A ", "A", "A", "", "black"},          // equality is exact, spaces count
+  } cases[] = {
+      {true, true, "\u2714", "green"},   // chosen and correct
+      {false, true, "X", "red"},         // chosen and wrong
+      {true, false, "\u2714", "green"},  // correct, not chosen
+      {false, false, "", "black"},       // neither
   };
   for (const auto& c : cases) {
-    const OptionMark mark = mark_option(c.option, c.correct, c.chosen);
-    EXPECT_EQ(mark.marks, c.marks) << c.option << "/" << c.correct << "/" << c.chosen;
-    EXPECT_EQ(mark.color, c.color) << c.option << "/" << c.correct << "/" << c.chosen;
+    const OptionMark mark = mark_option(c.correct, c.chosen);
+    EXPECT_EQ(mark.marks, c.marks) << c.correct << "/" << c.chosen;
+    EXPECT_EQ(mark.color, c.color) << c.correct << "/" << c.chosen;
   }
 }
 

@@ -31,18 +31,18 @@ TEST_F(ScriptLikeTexts, AreShownAsTheyStandAndNeverRun) {
 TEST_F(ScriptLikeTexts, ChosenAsAnswersTheyAreRecordedVerbatim) {
   choose("$x");
   press("Confirm");
-  EXPECT_EQ(app->student_answers.at(0), "$x");
-  EXPECT_EQ(app->score, 1);
+  EXPECT_EQ(recorded().at(0), "$x");
+  EXPECT_EQ(app->answers().score(), 1);
 
   press("Previous");
   choose("[exit 3]");
   press("Confirm");
-  EXPECT_EQ(app->student_answers.at(0), "[exit 3]");
-  EXPECT_EQ(app->score, 0);
+  EXPECT_EQ(recorded().at(0), "[exit 3]");
+  EXPECT_EQ(app->answers().score(), 0);
 
   press("Previous");
   choose("caf\u00e9 \u2714 [set ::ran option]");
   press("Confirm");
-  EXPECT_EQ(app->student_answers.at(0), "caf\u00e9 \u2714 [set ::ran option]");
+  EXPECT_EQ(recorded().at(0), "caf\u00e9 \u2714 [set ::ran option]");
   EXPECT_EQ(eval("info", "exists", "::ran"), "0");
 }

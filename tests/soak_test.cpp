@@ -2,6 +2,7 @@
 // against a small model of what the quiz should be showing and holding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "quiz_fixture.h"
@@ -44,12 +45,12 @@ class Soak : public QuizTest {
     ASSERT_LE(app->current_question_index, static_cast<int>(bank.size()));
     ASSERT_EQ(app->current_question_index, expected_position);
     ASSERT_EQ(classes_of_children(), expected_classes());
-    ASSERT_EQ(app->student_answers, expected_answers);
+    ASSERT_EQ(recorded(), expected_answers);
     int right = 0;
-    for (const auto& [position, answer] : app->student_answers) {
+    for (const auto& [position, answer] : recorded()) {
       right += answer == bank[static_cast<std::size_t>(position)].answer;
     }
-    ASSERT_EQ(app->score, right);
+    ASSERT_EQ(app->answers().score(), right);
     if (app->current_question_index == static_cast<int>(bank.size())) {
       ASSERT_EQ(text(children()[2]),
                 "Results: You scored " + std::to_string(right) + " out of 30.");
@@ -60,7 +61,7 @@ class Soak : public QuizTest {
 
   bool confirmed_this_run = false;
   int expected_position = 0;
-  std::map<int, std::string> expected_answers;
+  std::map<int, std::optional<std::string>> expected_answers;
   int most_globals = 0;
   int commands_with_app = 0;
 };
@@ -104,9 +105,12 @@ TEST_F(Soak, ThousandsOfRandomActions) {
       }
       case 4:
       case 5: {
-        const std::string chosen = tk.get_var(*app->var);
+        const std::string value = tk.get_var(*app->var);
+        const auto& options = bank[static_cast<std::size_t>(expected_position)].options;
+        const bool an_option = std::ranges::find(options, value) != options.end();
         press("Confirm");
-        expected_answers[expected_position] = chosen;
+        expected_answers[expected_position] =
+            an_option ? std::optional<std::string>(value) : std::nullopt;
         ++expected_position;
         confirmed_this_run = true;
         break;

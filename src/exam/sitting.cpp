@@ -1,8 +1,6 @@
 #include "exam/sitting.h"
 
-#include <algorithm>
-
-#include "quiz/result_text.h"
+#include "exam/percent.h"
 #include "records/uuid.h"
 
 Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank,
@@ -17,8 +15,7 @@ void Sitting::start(const std::string& typed) {
   started_at_ = std::chrono::system_clock::now();
 }
 
-Attempt Sitting::finish(int score, const std::map<int, std::string>& recorded,
-                        const std::string& ended_by) const {
+Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) const {
   Attempt a;
   a.id = id_;
   a.candidate = candidate_;
@@ -26,22 +23,17 @@ Attempt Sitting::finish(int score, const std::map<int, std::string>& recorded,
   a.finished_at = std::chrono::system_clock::now();
   a.ended_by = ended_by;
   a.bank_sha256 = bank_identity_;
-  a.score = score;
+  a.score = answers.score();
   a.questions = static_cast<int>(bank_.size());
-  a.percent = format_percent(score, a.questions);
+  a.percent = format_percent(a.score, a.questions);
   for (std::size_t i = 0; i < bank_.size(); ++i) {
     const Question& q = bank_[i];
     AnswerRecord r;
     r.position = static_cast<int>(i);
     r.prompt = q.prompt;
     r.correct = q.answer;
-    // "None" is what Confirm records with no option chosen, unless it is an option.
-    if (const auto it = recorded.find(r.position); it != recorded.end()) {
-      const bool an_option =
-          std::find(q.options.begin(), q.options.end(), it->second) != q.options.end();
-      if (an_option) r.chosen = it->second;
-    }
-    r.is_correct = r.chosen == q.answer;
+    if (const auto chosen = answers.chosen_text(r.position)) r.chosen = std::string(*chosen);
+    r.is_correct = answers.is_right(r.position);
     a.answers.push_back(std::move(r));
   }
   return a;

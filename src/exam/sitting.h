@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "exam/answers.h"
 #include "questions/question.h"
 #include "records/attempt.h"
 
@@ -19,13 +20,8 @@ class Sitting {
   // Start was pressed; typed is the name typed on the intro screen, if any.
   void start(const std::string& typed);
 
-  // The attempt as it stands at the end: score and recorded answers by
-  // position, as the quiz holds them.
-  Attempt finish(int score, const std::map<int, std::string>& recorded,
-                 const std::string& ended_by) const;
-
-  const std::string& id() const { return id_; }
-  const std::string& candidate() const { return candidate_; }
+  // The attempt as it stands at the end, with the answers confirmed.
+  Attempt finish(const Answers& answers, const std::string& ended_by) const;
 
  private:
   std::string candidate_;

@@ -1,5 +1,7 @@
 #include "quiz/quiz_app.h"
 
+#include <algorithm>
+
 #include "exam/candidate_name.h"
 #include "questions/bank_source.h"
 #include "quiz/listing_output.h"
@@ -39,6 +41,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       tk_(tk),
       questions_(questions),
       listing_out_(listing_fd),
+      answers_(questions),
       hooks_(std::move(hooks)),
       scale_(DisplayScale::of(tk)) {
   start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });
@@ -51,8 +54,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
 
   tk_.call("wm", "title", master, "Multiple Choice Quiz");
   current_question_index = 0;
-  score = 0;
-  student_answers.clear();
+  answers_.clear();
 
   const auto intro_title =
       tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
@@ -149,9 +151,13 @@ void QuizApp::display_question() {
     return;
   }
 
-  // A fresh variable holding no option's text, so no option starts chosen.
+  // A fresh variable holding no option's text, so no option starts chosen:
+  // "None", unless an option reads so.
+  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
+  nothing_chosen_ = "None";
+  while (std::ranges::find(options, nothing_chosen_) != options.end()) nothing_chosen_ += '?';
   var = tk_.new_name("quiz_var");
-  tk_.set_var(*var, "None");
+  tk_.set_var(*var, nothing_chosen_);
   build_question(master, master);
   fit_window_.schedule();
 }
@@ -208,17 +214,16 @@ void QuizApp::next_question() {
 
 void QuizApp::check_answer() {
   if (current_question_index >= question_count()) return;  // no question on screen
-  const std::string answer = var ? tk_.get_var(*var) : "None";
-  const auto& correct = questions_[static_cast<std::size_t>(current_question_index)].answer;
-
+  const std::string value = var ? tk_.get_var(*var) : nothing_chosen_;
+  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
+  std::optional<int> chosen;
+  if (const auto found = std::ranges::find(options, value);
+      value != nothing_chosen_ && found != options.end()) {
+    chosen = static_cast<int>(found - options.begin());
+  }
   // A repeated confirmation replaces the earlier one, in the score as in the
   // record, so the score always matches the answer sheet.
-  auto [entry, first_time] = student_answers.try_emplace(current_question_index, answer);
-  if (!first_time) {
-    if (entry->second == correct) --score;
-    entry->second = answer;
-  }
-  if (answer == correct) ++score;
+  answers_.confirm(current_question_index, chosen);
 
   ++current_question_index;
   display_question();

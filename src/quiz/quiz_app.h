@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "exam/answers.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
@@ -63,10 +64,8 @@ class QuizApp {
   const std::string master;
   // 0-based position of the question shown; the question count once the quiz is over.
   int current_question_index = 0;
-  // Number of questions whose recorded answer is their correct answer.
-  int score = 0;
-  // Recorded answer by question position; "None" when confirmed with no choice.
-  std::map<int, std::string> student_answers;
+  // What was confirmed on each question, and the score.
+  const Answers& answers() const { return answers_; }
   // The title label most recently created; it may have been destroyed since.
   std::optional<std::string> title_label;
   // Name of the selection variable of the question screen on show, if any.
@@ -95,6 +94,9 @@ class QuizApp {
   tk::Interp& tk_;
   std::span<const Question> questions_;
   ListingOutput listing_out_;
+  Answers answers_;
+  // The selection variable's value when no option is chosen: no option's text.
+  std::string nothing_chosen_;
   QuizHooks hooks_;
   // The name entry of the intro screen and the line beside it, when asked for.
   std::optional<std::string> name_entry_, name_message_;

@@ -21,6 +21,7 @@ void QuizApp::display_result() {
     if (hooks_.finished) result_note_ = hooks_.finished(*this);
   }
   const int count = question_count();
+  const int score = answers_.score();
   const std::string result = result_text(score, count);
   const std::string percent_score = format_percent(score, count);
 
@@ -68,9 +69,7 @@ void QuizApp::display_result() {
   std::string listing;
   for (int i = 1; i <= count; ++i) {
     const Question& question = questions_[static_cast<std::size_t>(i - 1)];
-    const auto recorded = student_answers.find(i - 1);
-    const std::string_view student_ans =
-        recorded == student_answers.end() ? "No answer" : std::string_view(recorded->second);
+    const std::optional<int> chosen = answers_.chosen(i - 1);
     const std::string_view correct_ans = question.answer;
 
     const auto question_heading = tk_.create(
@@ -85,8 +84,9 @@ void QuizApp::display_result() {
     listing += escape_controls(question.prompt, true);
     listing += '\n';
 
-    for (const auto& option : question.options) {
-      const OptionMark mark = mark_option(option, correct_ans, student_ans);
+    for (std::size_t k = 0; k < question.options.size(); ++k) {
+      const std::string& option = question.options[k];
+      const OptionMark mark = mark_option(option == correct_ans, chosen == static_cast<int>(k));
       const auto option_label = tk_.create(
           "label", scrollable_frame, "-text", option_label_text(mark, option), "-font", arial_12_,
           "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", px(700));

@@ -60,6 +60,19 @@ TEST_F(BankRun, AThreeQuestionGiftBankFromStartToResult) {
   EXPECT_EQ(quiz->read_stderr(), "");
 }
 
+// The right option reads "None": it does not start chosen, and Confirm
+// without touching anything scores nothing.
+TEST_F(BankRun, AnOptionReadingNoneIsNotChosenForTheCandidate) {
+  const std::string path = write("none.json", R"({"questions":[{"prompt":"Which is right?",)"
+                                              R"("options":["None","Other"],"answer":"None"}]})");
+  bank = read_bank_file(path, BankFormat::json);
+  start(QuizProcess::Stdout::Capture, {"--bank", path});
+  press("Start Quiz and Your Timer");
+  press("Confirm");
+  EXPECT_EQ(twin_text(2), "Results: You scored 0 out of 1.");
+  EXPECT_EQ(close_window(), 0);
+}
+
 TEST_F(BankRun, TheBuiltInBankExportedAsJsonIsTheSameExam) {
   QuizProcess exporter({"DISPLAY"}, QuizProcess::Stdout::Capture, {"--export-bank", "json"});
   ASSERT_EQ(exporter.wait(), 0);
