@@ -135,7 +135,10 @@ std::optional<std::string> save_attempt(records::Recorder* recorder,
                                         const Attempt& attempt) {
   std::optional<std::string> note;
   if (recorder != nullptr) note = keep_attempt(*recorder, attempt);
-  if (certificate_folder) {
+  if (certificate_folder && attempt.passed == false) {
+    const std::string line = "No certificate is written for an attempt that did not pass.";
+    note = note ? *note + "\n" + line : line;
+  } else if (certificate_folder) {
     // The record is kept whatever becomes of the certificate.
     try {
       certificate::write(*certificate_folder, attempt);
@@ -159,7 +162,22 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     bank_identity = records::bank_identity(questions);
   }
 
-  Sitting sitting(options.candidate, questions, bank_identity);
+  // The order this attempt shows: drawn from a seed of its own when the exam
+  // shuffles or draws (or the seed given, to replay one), else the bank's.
+  Sitting::Rules rules;
+  rules.pass_mark = options.pass_mark;
+  std::vector<Question> reordered;
+  std::span<const Question> shown_questions = questions;
+  if (options.shuffle || options.draw) {
+    rules.seed = options.seed ? *options.seed : random_seed();
+    rules.order =
+        make_order(questions, options.shuffle.value_or(Shuffle::kNone), options.draw, *rules.seed);
+    reordered = questions_as_shown(questions, rules.order);
+    shown_questions = reordered;
+  } else {
+    rules.order = bank_order(questions);
+  }
+  Sitting sitting(options.candidate, questions, std::move(rules), bank_identity);
   std::future<std::optional<std::string>> saving;
   QuizApp* shown = nullptr;
   tk::TimerCall saving_done([&] {
@@ -172,8 +190,9 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   std::optional<Countdown> countdown;
   QuizHooks hooks;
   hooks.time_limit_minutes = options.time_limit;
+  hooks.pass_mark = options.pass_mark;
   hooks.ask_candidate_name = (recorder || options.certificate) && !options.candidate.has_value();
-  if (recorder || options.time_limit || options.certificate) {
+  if (recorder || options.time_limit || options.certificate || options.pass_mark) {
     hooks.started = [&](const std::string& typed) {
       sitting.start(typed);
       if (countdown) countdown->start();
@@ -181,8 +200,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     hooks.finished = [&](const QuizApp& app) -> std::optional<std::string> {
       const bool out_of_time = countdown && countdown->expired();
       if (countdown) countdown->stop();
-      const Attempt attempt =
-          sitting.finish(app.answers(), out_of_time ? "time" : "confirm");
+      const Attempt attempt = sitting.finish(app.answers(), out_of_time ? "time" : "confirm");
       if (!recorder && !options.certificate) return std::nullopt;
       // A store or a folder may take seconds to answer: the save runs off the
       // event loop, so the window keeps repainting meanwhile.
@@ -203,7 +221,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
           std::to_string(std::min(start.width, screen.width)) + "x" +
               std::to_string(std::min(start.height, screen.height)));
   set_window_icon(tk, ".");
-  QuizApp app(tk, ".", questions, STDOUT_FILENO, std::move(hooks));
+  QuizApp app(tk, ".", shown_questions, STDOUT_FILENO, std::move(hooks));
   shown = &app;
   if (options.time_limit) {
     countdown.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options.time_limit)),
@@ -250,6 +268,12 @@ int main(int argc, char** argv) {
   const std::optional<QuestionBank> bank = load_bank(options);
   if (!bank) return 2;
   const QuestionBank& questions = *bank;
+  try {
+    check_against_bank(options, questions.size());
+  } catch (const UsageError& e) {
+    print_error(std::string(e.what()) + " (see quiz --help)");
+    return 2;
+  }
   if (options.export_bank) return write_out(write_bank(questions, *options.export_bank));
   try {
     tk::find_executable(argv[0]);

@@ -75,7 +75,7 @@ wait "$quiz" || status=$?
 # The records module is found from the installed binary's own folder.
 "$work/root/usr/bin/quiz" --init-store "$work/results.sqlite" || fail "--init-store"
 header=$("$work/root/usr/bin/quiz" --export-results "$work/results.sqlite")
-[ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256\r' ] ||
+[ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,pass_mark,passed\r' ] ||
   fail "--export-results printed: $header"
 
 echo "package test: $(basename "$deb") passed"

@@ -97,3 +97,40 @@ TEST_F(QuizHooksTest, TheFinishedAttemptIsReportedOnceAndItsLineShown) {
     }
   }
 }
+
+// With a pass mark the result screen says, under the score, whether it was
+// reached: in green or red, in the score line's font; at the boundary the
+// percentage as shown decides.
+TEST_F(QuizHooksTest, APassMarkAddsOneLineUnderTheScore) {
+  const struct {
+    int right;
+    const char* percent;
+    const char* line;
+    const char* color;
+  } cases[] = {
+      {2, "66.67%", "Pass mark 66.67%: passed", "green"},
+      {1, "33.33%", "Pass mark 66.67%: not passed", "red"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    bank = {Question("A?", {"a", "x"}, "a"), Question("B?", {"b", "x"}, "b"),
+            Question("C?", {"c", "x"}, "c")};
+    QuizHooks hooks;
+    hooks.pass_mark = parse_pass_mark("66.67");
+    app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+    press("Start Quiz and Your Timer");
+    for (int i = 0; i < 3; ++i) {
+      choose(i < c.right ? bank[static_cast<std::size_t>(i)].answer : "x");
+      press("Confirm");
+    }
+    const auto widgets = children();
+    ASSERT_GE(widgets.size(), 5u);
+    EXPECT_EQ(text(widgets[1]), c.percent);
+    EXPECT_EQ(text(widgets[2]), "Results: You scored " + std::to_string(c.right) + " out of 3.");
+    EXPECT_EQ(text(widgets[3]), c.line);
+    EXPECT_EQ(cget(widgets[3], "-fg"), c.color);
+    EXPECT_EQ(cget(widgets[3], "-font"), cget(widgets[2], "-font"));
+    EXPECT_EQ(widget_class(widgets[4]), "Frame") << "the answer sheet follows";
+    app.reset();
+  }
+}

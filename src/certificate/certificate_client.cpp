@@ -57,11 +57,14 @@ std::string write(const std::string& folder, const Attempt& a) {
   std::string day = local_date(a.finished_at, "%d %B %Y");
   if (day.starts_with('0')) day.erase(0, 1);
   const std::string score = std::to_string(a.score) + " out of " + std::to_string(a.questions);
+  // With a pass mark only a passed attempt has a certificate, and it says so.
+  const std::string percent =
+      a.pass_mark ? a.percent + "; passed, pass mark " + *a.pass_mark + "%" : a.percent;
   char* path = nullptr;
   char* error = nullptr;
   if (module().write(folder.c_str(), local_date(a.finished_at, "%Y-%m-%d").c_str(),
-                     a.candidate.c_str(), day.c_str(), score.c_str(), a.percent.c_str(),
-                     a.id.c_str(), &path, &error) != 0) {
+                     a.candidate.c_str(), day.c_str(), score.c_str(), percent.c_str(), a.id.c_str(),
+                     &path, &error) != 0) {
     throw Refused(take(error));
   }
   return take(path);

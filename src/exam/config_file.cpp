@@ -11,7 +11,20 @@
 namespace {
 
 constexpr std::size_t kMaxConfigBytes = 64 * 1024;
-constexpr std::string_view kKeys[] = {"record", "certificate", "time-limit", "bank", "bank-format"};
+// The keys a file may set: the options the table marks so, as one text
+// for messages ("record, certificate, ...").
+bool is_key(std::string_view key) {
+  const OptionSpec* spec = find_option(key);
+  return spec != nullptr && spec->in_files;
+}
+
+std::string key_list() {
+  std::string list;
+  for (const auto& spec : option_table()) {
+    if (spec.in_files) list += (list.empty() ? "" : ", ") + std::string(spec.name);
+  }
+  return list;
+}
 
 std::string_view trim(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r";
@@ -41,18 +54,12 @@ std::string expand_home(const std::string& value) {
 }
 
 void check_value(const std::string& path, const std::string& key, ConfigFile::Setting& setting) {
-  if (key == "time-limit") {
-    if (!time_limit_minutes(setting.value)) {
-      fail(path, setting.line,
-           "'time-limit' needs whole minutes from 1 to 600, not '" + setting.value + "'");
-    }
-  } else if (key == "bank-format") {
-    if (!bank_format_named(setting.value)) {
-      fail(path, setting.line,
-           "'bank-format' needs gift, aiken or json, not '" + setting.value + "'");
-    }
-  } else {
+  if (key == "record" || key == "certificate" || key == "bank") {
     setting.value = expand_home(setting.value);
+  }
+  Options scratch;
+  if (const auto fault = find_option(key)->set(scratch, setting.value)) {
+    fail(path, setting.line, "'" + key + "'" + (fault->starts_with(':') ? "" : " ") + *fault);
   }
 }
 
@@ -63,11 +70,8 @@ std::vector<std::string> locked_keys(const std::string& path, int line, std::str
     const auto comma = value.find(',');
     const std::string key(trim(value.substr(0, comma)));
     value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-      fail(path, line,
-           "'lock' takes keys of this file (record, certificate, time-limit, bank, "
-           "bank-format), not '" +
-               key + "'");
+    if (!is_key(key)) {
+      fail(path, line, "'lock' takes keys of this file (" + key_list() + "), not '" + key + "'");
     }
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
@@ -77,10 +81,7 @@ std::vector<std::string> locked_keys(const std::string& path, int line, std::str
 
 // What the command line set of a key, before any file filled it in.
 bool set_on_command_line(const Options& options, std::string_view key) {
-  if (key == "record") return options.record.has_value();
-  if (key == "certificate") return options.certificate.has_value();
-  if (key == "time-limit") return options.time_limit.has_value();
-  return options.bank.has_value() || options.bank_format.has_value();  // bank, bank-format
+  return find_option(key)->is_set(options);
 }
 
 void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
@@ -135,12 +136,7 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
            "'candidate' cannot be set in a file; give --candidate, or let the "
            "first screen ask");
     }
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-      fail(path, number,
-           "unknown key '" + key +
-               "'; the keys are record, certificate, time-limit, bank, "
-               "bank-format");
-    }
+    if (!is_key(key)) fail(path, number, "unknown key '" + key + "'; the keys are " + key_list());
     if (setting.value.empty()) fail(path, number, "'" + key + "' needs a value");
     if (const auto earlier = file.settings.find(key); earlier != file.settings.end()) {
       fail(path, number,
@@ -196,19 +192,17 @@ std::optional<std::string> user_config_path() {
 void apply_config(Options& options, const std::vector<ConfigFile>& files) {
   check_locks(options, files);
   for (const ConfigFile& file : files) {
-    const auto value = [&](std::string_view key) -> const std::string* {
-      const auto found = file.settings.find(key);
-      return found == file.settings.end() ? nullptr : &found->second.value;
-    };
-    if (!options.record && value("record")) options.record = *value("record");
-    if (!options.certificate && value("certificate")) options.certificate = *value("certificate");
-    if (!options.time_limit && value("time-limit")) {
-      options.time_limit = time_limit_minutes(*value("time-limit"));
-    }
-    if (!options.bank && value("bank")) {
-      options.bank = *value("bank");
-      options.bank_format = value("bank-format") ? bank_format_named(*value("bank-format"))
-                                                 : bank_format_of_path(*options.bank);
+    for (const auto& [key, setting] : file.settings) {
+      if (key == "bank-format") continue;  // goes with its own file's bank, below
+      const OptionSpec& spec = *find_option(key);
+      if (spec.is_set(options)) continue;
+      spec.set(options, setting.value);
+      if (key == "bank") {
+        const auto format = file.settings.find("bank-format");
+        options.bank_format = format != file.settings.end()
+                                  ? bank_format_named(format->second.value)
+                                  : bank_format_of_path(*options.bank);
+      }
     }
   }
 }

@@ -2,71 +2,162 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "exam/candidate_name.h"
 
 namespace {
 
-enum Id : int {
-  kHelp = 1000,
-  kVersion,
-  kRecord,
-  kCandidate,
-  kExportResults,
-  kInitStore,
-  kTimeLimit,
-  kCertificate,
-  kBank,
-  kBankFormat,
-  kExportBank
-};
+using Fault = std::optional<std::string>;
 
-const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"record", required_argument, nullptr, kRecord},
-    {"candidate", required_argument, nullptr, kCandidate},
-    {"export-results", required_argument, nullptr, kExportResults},
-    {"init-store", required_argument, nullptr, kInitStore},
-    {"time-limit", required_argument, nullptr, kTimeLimit},
-    {"certificate", required_argument, nullptr, kCertificate},
-    {"bank", required_argument, nullptr, kBank},
-    {"bank-format", required_argument, nullptr, kBankFormat},
-    {"export-bank", required_argument, nullptr, kExportBank},
-    {nullptr, 0, nullptr, 0},
-};
-
-void require_text(const char* name, const std::string& value) {
-  if (value.empty()) throw UsageError("option '--" + std::string(name) + "' needs a value");
+Fault text_value(std::optional<std::string>& field, const std::string& value) {
+  if (value.empty()) return "needs a value";
+  field = value;
+  return std::nullopt;
 }
 
-int minutes(const std::string& value) {
-  const auto number = time_limit_minutes(value);
-  if (!number) {
-    throw UsageError("option '--time-limit' needs whole minutes from 1 to 600, not '" + value +
-                     "'");
-  }
-  return *number;
+Fault format_value(std::optional<BankFormat>& field, const std::string& value) {
+  field = bank_format_named(value);
+  if (!field) return "needs gift, aiken or json, not '" + value + "'";
+  return std::nullopt;
 }
 
-BankFormat format(const char* name, const std::string& value) {
-  const auto format = bank_format_named(value);
-  if (!format) {
-    throw UsageError("option '--" + std::string(name) + "' needs gift, aiken or json, not '" +
-                     value + "'");
+// Plain digits, no sign or leading zero, within [low, high].
+template <class Number>
+std::optional<Number> plain_number(const std::string& value, Number low, Number high) {
+  Number number{};
+  const char* end = value.data() + value.size();
+  if (value.empty() || (value.size() > 1 && value[0] == '0') ||
+      value.find_first_not_of("0123456789") != std::string::npos ||
+      std::from_chars(value.data(), end, number).ptr != end || number < low || number > high) {
+    return std::nullopt;
   }
-  return *format;
+  return number;
+}
+
+const OptionSpec kOptions[] = {
+    {"record", "TARGET", true,
+     "keep every finished attempt in TARGET: a SQLite\n"
+     "file path, or a PostgreSQL URI (postgresql://...)\n"
+     "or connection string (service=exams)",
+     [](Options& o, const std::string& v) { return text_value(o.record, v); },
+     [](const Options& o) { return o.record.has_value(); }},
+    {"candidate", "NAME", false,
+     "the test-taker's name; without it, --record and\n"
+     "--certificate ask for it on the first screen",
+     [](Options& o, const std::string& v) -> Fault {
+       if (const auto fault = candidate_name_fault(v)) return ": the name " + *fault;
+       o.candidate = v;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.candidate.has_value(); }},
+    {"export-results", "TARGET", false,
+     "write the attempts TARGET holds to standard\n"
+     "output as CSV, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.export_results, v); },
+     [](const Options& o) { return o.export_results.has_value(); }},
+    {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
+     [](const Options& o) { return o.init_store.has_value(); }},
+    {"time-limit", "MINUTES", true,
+     "end the exam after MINUTES (1 to 600), counted\n"
+     "from Start; the time left shows in the title",
+     [](Options& o, const std::string& v) -> Fault {
+       o.time_limit = time_limit_minutes(v);
+       if (!o.time_limit) return "needs whole minutes from 1 to 600, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.time_limit.has_value(); }},
+    {"certificate", "DIR", true,
+     "write a completion certificate (PDF) into DIR\n"
+     "when the exam ends; asks for the name as --record",
+     [](Options& o, const std::string& v) { return text_value(o.certificate, v); },
+     [](const Options& o) { return o.certificate.has_value(); }},
+    {"bank", "FILE", true,
+     "ask the questions in FILE instead of the built-in\n"
+     "ones; its format comes from its name (.gift,\n"
+     ".txt for Aiken, .json) or from --bank-format",
+     [](Options& o, const std::string& v) { return text_value(o.bank, v); },
+     [](const Options& o) { return o.bank.has_value(); }},
+    {"bank-format", "FORMAT", true, "read --bank as gift, aiken or json",
+     [](Options& o, const std::string& v) { return format_value(o.bank_format, v); },
+     [](const Options& o) { return o.bank_format.has_value(); }},
+    {"export-bank", "FORMAT", false,
+     "write the questions in use to standard output as\n"
+     "gift, aiken or json, and exit",
+     [](Options& o, const std::string& v) { return format_value(o.export_bank, v); },
+     [](const Options& o) { return o.export_bank.has_value(); }},
+    {"shuffle", "WHAT", true,
+     "give each attempt its own order of questions,\n"
+     "options or both",
+     [](Options& o, const std::string& v) -> Fault {
+       o.shuffle = shuffle_named(v);
+       if (!o.shuffle) return "needs questions, options or both, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.shuffle.has_value(); }},
+    {"draw", "N", true,
+     "ask each attempt N questions drawn at random\n"
+     "from the bank, in random order",
+     [](Options& o, const std::string& v) -> Fault {
+       o.draw = plain_number<int>(v, 1, 1000);
+       if (!o.draw) return "needs a number of questions from 1 to the bank's, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.draw.has_value(); }},
+    {"seed", "N", false,
+     "show the order the attempt with this seed saw\n"
+     "(the record keeps each attempt's seed)",
+     [](Options& o, const std::string& v) -> Fault {
+       o.seed = plain_number<std::uint64_t>(v, 0, UINT64_MAX);
+       if (!o.seed) return "needs a number from 0 to 18446744073709551615, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.seed.has_value(); }},
+    {"pass-mark", "PERCENT", true,
+     "the percentage that passes (0 to 100, at most\n"
+     "two decimals); the result screen says passed or not",
+     [](Options& o, const std::string& v) -> Fault {
+       o.pass_mark = parse_pass_mark(v);
+       if (!o.pass_mark) {
+         return "needs a percentage from 0 to 100 with at most two decimals, not '" + v + "'";
+       }
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.pass_mark.has_value(); }},
+    {"help", nullptr, false, "show this help, and exit",
+     [](Options& o, const std::string&) -> Fault {
+       o.help = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.help; }},
+    {"version", nullptr, false, "show the version, and exit",
+     [](Options& o, const std::string&) -> Fault {
+       o.version = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.version; }},
+};
+
+std::string with_separator(const std::string& fault) {
+  return fault.starts_with(':') ? fault : " " + fault;
 }
 
 }  // namespace
 
+std::span<const OptionSpec> option_table() {
+  return kOptions;
+}
+
+const OptionSpec* find_option(std::string_view name) {
+  const auto found = std::ranges::find(kOptions, name, &OptionSpec::name);
+  return found == std::end(kOptions) ? nullptr : &*found;
+}
+
 std::optional<int> time_limit_minutes(const std::string& value) {
-  const bool digits = !value.empty() && value.size() <= 3 &&
-                      value.find_first_not_of("0123456789") == std::string::npos;
-  const int number = digits ? std::stoi(value) : 0;
-  if (number < 1 || number > 600) return std::nullopt;
-  return number;
+  return plain_number<int>(value, 1, 600);
 }
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -76,71 +167,39 @@ Options parse_options(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(copies.size());
 
+  std::vector<std::string> names;
+  for (const auto& spec : kOptions) names.emplace_back(spec.name);
+  std::vector<option> long_options;
+  for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+    long_options.push_back({names[i].c_str(),
+                            kOptions[i].argument != nullptr ? required_argument : no_argument,
+                            nullptr, static_cast<int>(1000 + i)});
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
   Options options;
-  std::string error;
   optind = 0;  // a full reset: parse_options may run more than once in a process
   opterr = 0;  // errors are reported as one line by the caller, not by getopt
   for (;;) {
     int index = -1;
-    const int id = getopt_long(argc, argv.data(), ":", kLongOptions, &index);
+    const int id = getopt_long(argc, argv.data(), ":", long_options.data(), &index);
     if (id == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (id) {
-      case kHelp:
-        options.help = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      case kRecord:
-        require_text("record", value);
-        options.record = value;
-        break;
-      case kCandidate:
-        options.candidate = value;
-        break;
-      case kExportResults:
-        require_text("export-results", value);
-        options.export_results = value;
-        break;
-      case kInitStore:
-        require_text("init-store", value);
-        options.init_store = value;
-        break;
-      case kCertificate:
-        require_text("certificate", value);
-        options.certificate = value;
-        break;
-      case kTimeLimit:
-        options.time_limit = minutes(value);
-        break;
-      case kBank:
-        require_text("bank", value);
-        options.bank = value;
-        break;
-      case kBankFormat:
-        options.bank_format = format("bank-format", value);
-        break;
-      case kExportBank:
-        options.export_bank = format("export-bank", value);
-        break;
-      case ':':
-        throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
-      default: {
-        const char* word = argv[optind - 1];
-        if (optopt != 0 && word != nullptr && std::strncmp(word, "--", 2) != 0) {
-          throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-        }
-        throw UsageError("unknown option '" + std::string(word) + "'");
+    if (id == ':') {
+      throw UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+    }
+    if (id < 1000) {
+      const char* word = argv[optind - 1];
+      if (optopt != 0 && word != nullptr && std::strncmp(word, "--", 2) != 0) {
+        throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
       }
+      throw UsageError("unknown option '" + std::string(word) + "'");
+    }
+    const OptionSpec& spec = kOptions[id - 1000];
+    if (const auto fault = spec.set(options, optarg != nullptr ? optarg : "")) {
+      throw UsageError("option '--" + std::string(spec.name) + "'" + with_separator(*fault));
     }
   }
   if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
-  if (options.candidate) {
-    if (const auto fault = candidate_name_fault(*options.candidate)) {
-      throw UsageError("option '--candidate': the name " + *fault);
-    }
-  }
   if (options.bank_format && !options.bank) {
     throw UsageError("option '--bank-format' needs '--bank'");
   }
@@ -154,33 +213,40 @@ Options parse_options(const std::vector<std::string>& args) {
   return options;
 }
 
+void check_against_bank(const Options& options, std::size_t bank_size) {
+  if (options.seed && !options.shuffle && !options.draw) {
+    throw UsageError("option '--seed' needs '--shuffle' or '--draw', whose order it replays");
+  }
+  if (options.draw && static_cast<std::size_t>(*options.draw) > bank_size) {
+    throw UsageError("option '--draw' needs a number of questions from 1 to the bank's " +
+                     std::to_string(bank_size) + ", not '" + std::to_string(*options.draw) + "'");
+  }
+}
+
 std::string usage_text() {
-  return "Usage: quiz [OPTION]...\n"
-         "A multiple-choice exam in one window. With no options it keeps nothing.\n"
+  std::string text =
+      "Usage: quiz [OPTION]...\n"
+      "A multiple-choice exam in one window. With no options it keeps nothing.\n"
+      "\n";
+  std::string keys;
+  for (const auto& spec : kOptions) {
+    std::string head = "  --" + std::string(spec.name);
+    if (spec.argument != nullptr) head += " " + std::string(spec.argument);
+    head.resize(std::max<std::size_t>(head.size() + 1, 27), ' ');
+    std::string_view help = spec.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const auto end = help.find('\n');
+      text += (first ? head : std::string(27, ' ')) + std::string(help.substr(0, end)) + "\n";
+      help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+    }
+    if (spec.in_files) keys += (keys.empty() ? "" : ", ") + std::string(spec.name);
+  }
+  return text +
          "\n"
-         "  --record TARGET          keep every finished attempt in TARGET: a SQLite\n"
-         "                           file path, or a PostgreSQL URI (postgresql://...)\n"
-         "                           or connection string (service=exams)\n"
-         "  --candidate NAME         the test-taker's name; without it, --record and\n"
-         "                           --certificate ask for it on the first screen\n"
-         "  --export-results TARGET  write the attempts TARGET holds to standard\n"
-         "                           output as CSV, and exit\n"
-         "  --init-store TARGET      create the tables in TARGET, and exit\n"
-         "  --time-limit MINUTES     end the exam after MINUTES (1 to 600), counted\n"
-         "                           from Start; the time left shows in the title\n"
-         "  --certificate DIR        write a completion certificate (PDF) into DIR\n"
-         "                           when the exam ends; asks for the name as --record\n"
-         "  --bank FILE              ask the questions in FILE instead of the built-in\n"
-         "                           ones; its format comes from its name (.gift,\n"
-         "                           .txt for Aiken, .json) or from --bank-format\n"
-         "  --bank-format FORMAT     read --bank as gift, aiken or json\n"
-         "  --export-bank FORMAT     write the questions in use to standard output as\n"
-         "                           gift, aiken or json, and exit\n"
-         "  --help                   show this help, and exit\n"
-         "  --version                show the version, and exit\n"
-         "\n"
-         "The options record, certificate, time-limit, bank and bank-format may\n"
-         "also be set in /etc/quiz/quiz.conf and ~/.config/quiz/quiz.conf; see quiz(1).\n"
+         "These may also be set in /etc/quiz/quiz.conf and ~/.config/quiz/quiz.conf:\n"
+         "  " +
+         keys +
+         "; see quiz(1).\n"
          "\n"
          "Exit status: 0 when the window is closed or the task is done; 1 when a\n"
          "target cannot work or the display cannot be opened; 2 for bad options,\n"

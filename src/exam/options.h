@@ -1,13 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "exam/order.h"
+#include "exam/pass_mark.h"
 #include "questions/bank_format.h"
 
-// What the command line asks of one run of the program.
+// What the command line (and the configuration files) ask of one run.
 struct Options {
   bool help = false;
   bool version = false;
@@ -20,6 +25,10 @@ struct Options {
   std::optional<std::string> bank;            // a question bank file
   std::optional<BankFormat> bank_format;      // its format, when given or told by its name
   std::optional<BankFormat> export_bank;      // write the bank in use in this format, and exit
+  std::optional<Shuffle> shuffle;             // what each attempt shuffles
+  std::optional<int> draw;                    // questions drawn for each attempt
+  std::optional<std::uint64_t> seed;          // replays an attempt's order
+  std::optional<PassMark> pass_mark;          // the percentage that passes
 };
 
 // A command line the program cannot act on; what() is one line naming the fault.
@@ -28,8 +37,27 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One option: the command line, the configuration files, --help and the
+// manual page all come from this table, so adding an option is adding a row.
+struct OptionSpec {
+  std::string_view name;  // the long option, and the file's key
+  const char* argument;   // its value's name in --help, or nullptr for none
+  bool in_files;          // may be set in a configuration file
+  const char* help;       // --help's text; '\n' starts a continuation line
+  // Checks the value and sets it; returns what is wrong with it otherwise,
+  // to follow the option's name ("needs ..." or ": the name is blank").
+  std::optional<std::string> (*set)(Options& options, const std::string& value);
+  bool (*is_set)(const Options& options);
+};
+std::span<const OptionSpec> option_table();
+const OptionSpec* find_option(std::string_view name);
+
 // Parses GNU-style long options (also "--name=value"); throws UsageError.
 Options parse_options(const std::vector<std::string>& args);
+
+// After the configuration files: checks what the options ask together
+// (a draw no larger than the bank, say); throws UsageError.
+void check_against_bank(const Options& options, std::size_t bank_size);
 
 // Whole minutes from 1 to 600, written in plain digits; nothing otherwise.
 std::optional<int> time_limit_minutes(const std::string& value);

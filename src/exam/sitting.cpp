@@ -3,10 +3,11 @@
 #include "exam/percent.h"
 #include "records/uuid.h"
 
-Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank,
+Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank, Rules rules,
                  std::string bank_identity)
     : candidate_(candidate.value_or("")),
       bank_(bank),
+      rules_(std::move(rules)),
       bank_identity_(std::move(bank_identity)),
       id_(random_uuid()) {}
 
@@ -24,16 +25,27 @@ Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) con
   a.ended_by = ended_by;
   a.bank_sha256 = bank_identity_;
   a.score = answers.score();
-  a.questions = static_cast<int>(bank_.size());
+  a.questions = static_cast<int>(rules_.order.questions.size());
   a.percent = format_percent(a.score, a.questions);
-  for (std::size_t i = 0; i < bank_.size(); ++i) {
-    const Question& q = bank_[i];
+  if (rules_.seed) a.seed = std::to_string(*rules_.seed);
+  if (rules_.pass_mark) {
+    a.pass_mark = rules_.pass_mark->text;
+    a.passed = passes(a.score, a.questions, *rules_.pass_mark);
+  }
+  for (std::size_t shown = 0; shown < rules_.order.questions.size(); ++shown) {
+    const int position = rules_.order.questions[shown];
+    const Question& q = bank_[static_cast<std::size_t>(position)];
     AnswerRecord r;
-    r.position = static_cast<int>(i);
+    r.position = position;
+    r.shown_position = static_cast<int>(shown);
     r.prompt = q.prompt;
+    for (const int k : rules_.order.options[shown]) {
+      r.options_shown.push_back(q.options[static_cast<std::size_t>(k)]);
+    }
     r.correct = q.answer;
-    if (const auto chosen = answers.chosen_text(r.position)) r.chosen = std::string(*chosen);
-    r.is_correct = answers.is_right(r.position);
+    const int at = static_cast<int>(shown);
+    if (const auto chosen = answers.chosen_text(at)) r.chosen = std::string(*chosen);
+    r.is_correct = answers.is_right(at);
     a.answers.push_back(std::move(r));
   }
   return a;

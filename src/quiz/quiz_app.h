@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exam/answers.h"
+#include "exam/pass_mark.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
@@ -21,6 +22,8 @@ class QuizApp;
 struct QuizHooks {
   // The exam's time limit, which the intro's first sentence then gives.
   std::optional<int> time_limit_minutes;
+  // The pass mark, which the result screen then says was reached or not.
+  std::optional<PassMark> pass_mark;
   // The intro screen asks for the candidate's name above the start button,
   // and Start goes on only with a name that is not blank.
   bool ask_candidate_name = false;

@@ -40,6 +40,15 @@ void QuizApp::display_result() {
   tk_.call("pack", result_label, "-pady", tk::list(px(40), 0), "-padx", tk::list(px(100), 0),
            "-anchor", "w");
 
+  if (hooks_.pass_mark) {
+    const bool passed = passes(score, count, *hooks_.pass_mark);
+    const auto pass_line = tk_.create(
+        "label", master, "-text", pass_mark_line(*hooks_.pass_mark, passed), "-font",
+        arial_20_bold_, "-fg", std::string_view(passed ? "green" : "red"), "-justify", "left");
+    tk_.call("pack", pass_line, "-pady", tk::list(px(10), 0), "-padx", tk::list(px(100), 0),
+             "-anchor", "w");
+  }
+
   note_label_.reset();
   if (result_note_) {
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",

@@ -7,9 +7,11 @@
 
 // One finished attempt, as it is kept.
 struct AnswerRecord {
-  int position = 0;  // 0-based, as in the bank
+  int position = 0;        // 0-based, as in the bank
+  int shown_position = 0;  // 0-based, as the candidate saw it
   std::string prompt;
-  std::optional<std::string> chosen;  // none when no option was chosen
+  std::vector<std::string> options_shown;  // in the order shown
+  std::optional<std::string> chosen;       // none when no option was chosen
   std::string correct;
   bool is_correct = false;
 
@@ -27,7 +29,10 @@ struct Attempt {
   std::string bank_sha256;           // hex
   int score = 0;
   int questions = 0;
-  std::string percent;  // as the result screen shows it
+  std::string percent;                   // as the result screen shows it
+  std::optional<std::string> seed;       // of the order shown, when it was drawn
+  std::optional<std::string> pass_mark;  // as given
+  std::optional<bool> passed;
   std::vector<AnswerRecord> answers;
 
   bool operator==(const Attempt&) const = default;
@@ -40,4 +45,6 @@ struct AttemptSummary {
   int questions = 0;
   std::string percent;
   std::string bank_sha256;
+  std::string pass_mark;  // empty without one
+  std::string passed;     // "true", "false", or empty without a pass mark
 };

@@ -7,11 +7,27 @@
 
 using nlohmann::json;
 
+std::string options_json(const std::vector<std::string>& options) {
+  return json(options).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::vector<std::string> options_from_json(const std::string& text) {
+  const json j = json::parse(text, nullptr, false);
+  if (!j.is_array()) return {};
+  std::vector<std::string> options;
+  for (const auto& option : j) {
+    if (option.is_string()) options.push_back(option.get<std::string>());
+  }
+  return options;
+}
+
 std::string attempt_to_json(const Attempt& a) {
   json answers = json::array();
   for (const auto& r : a.answers) {
     answers.push_back({{"position", r.position},
+                       {"shown_position", r.shown_position},
                        {"prompt", r.prompt},
+                       {"options_shown", r.options_shown},
                        {"chosen", r.chosen ? json(*r.chosen) : json(nullptr)},
                        {"correct", r.correct},
                        {"is_correct", r.is_correct}});
@@ -25,6 +41,9 @@ std::string attempt_to_json(const Attempt& a) {
                   {"score", a.score},
                   {"questions", a.questions},
                   {"percent", a.percent},
+                  {"seed", a.seed ? json(*a.seed) : json(nullptr)},
+                  {"pass_mark", a.pass_mark ? json(*a.pass_mark) : json(nullptr)},
+                  {"passed", a.passed ? json(*a.passed) : json(nullptr)},
                   {"answers", answers}};
   // Never throws: a text that is not UTF-8 (which the entry points refuse)
   // gets U+FFFD rather than costing the whole attempt.
@@ -47,9 +66,21 @@ Attempt attempt_from_json(const std::string& text) {
     a.score = j.at("score").get<int>();
     a.questions = j.at("questions").get<int>();
     a.percent = j.at("percent").get<std::string>();
+    // Attempts spooled by release 1.0 have none of these.
+    const auto optional_text = [&](const char* key) -> std::optional<std::string> {
+      if (!j.contains(key) || j.at(key).is_null()) return std::nullopt;
+      return j.at(key).get<std::string>();
+    };
+    a.seed = optional_text("seed");
+    a.pass_mark = optional_text("pass_mark");
+    if (j.contains("passed") && !j.at("passed").is_null()) a.passed = j.at("passed").get<bool>();
     for (const auto& r : j.at("answers")) {
       AnswerRecord record;
       record.position = r.at("position").get<int>();
+      record.shown_position = r.value("shown_position", record.position);
+      if (r.contains("options_shown")) {
+        record.options_shown = r.at("options_shown").get<std::vector<std::string>>();
+      }
       record.prompt = r.at("prompt").get<std::string>();
       if (!r.at("chosen").is_null()) record.chosen = r.at("chosen").get<std::string>();
       record.correct = r.at("correct").get<std::string>();

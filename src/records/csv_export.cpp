@@ -30,8 +30,8 @@ void field(std::string& out, std::string text) {
 
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
   std::string out =
-      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_"
-      "sha256\r\n";
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,"
+      "bank_sha256,pass_mark,passed\r\n";
   for (const auto& a : attempts) {
     const std::string fields[] = {a.attempt_id,
                                   a.candidate,
@@ -41,7 +41,9 @@ std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
                                   std::to_string(a.score),
                                   std::to_string(a.questions),
                                   a.percent,
-                                  a.bank_sha256};
+                                  a.bank_sha256,
+                                  a.pass_mark,
+                                  a.passed};
     bool first = true;
     for (const auto& f : fields) {
       if (!first) out += ',';

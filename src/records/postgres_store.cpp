@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "records/attempt_json.h"
 #include "records/time_text.h"
 
 namespace {
@@ -40,7 +41,10 @@ constexpr const char* kSchema[] = {
          score       integer NOT NULL,
          questions   integer NOT NULL,
          percent     text NOT NULL,
-         recorded_at timestamptz NOT NULL DEFAULT clock_timestamp()))",
+         recorded_at timestamptz NOT NULL DEFAULT clock_timestamp(),
+         seed        text,
+         pass_mark   text,
+         passed      boolean))",
     R"(CREATE TABLE answers (
          attempt_id     uuid NOT NULL REFERENCES attempts (attempt_id),
          position       integer NOT NULL,
@@ -48,8 +52,19 @@ constexpr const char* kSchema[] = {
          chosen         text,
          correct_answer text NOT NULL,
          is_correct     boolean NOT NULL,
+         shown_position integer,
+         options_shown  text,
          PRIMARY KEY (attempt_id, position)))",
     R"(CREATE INDEX attempts_by_finish ON attempts (finished_at))",
+};
+
+// From schema 1 (release 1.0): an administrator's step (--init-store), as a
+// desk's role may only insert. Answers kept then were shown in bank order.
+constexpr const char* kUpgradeFrom1[] = {
+    R"(ALTER TABLE attempts ADD COLUMN seed text, ADD COLUMN pass_mark text,
+         ADD COLUMN passed boolean)",
+    R"(ALTER TABLE answers ADD COLUMN shown_position integer, ADD COLUMN options_shown text)",
+    R"(UPDATE answers SET shown_position = position)",
 };
 
 constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
@@ -184,6 +199,9 @@ void PostgresStore::create_schema() {
   if (exists.text(0, 0) != "t") {
     for (const char* statement : kSchema) exec(statement);
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+  } else if (exec("SELECT max(version) FROM quiz_schema").text(0, 0) == "1") {
+    for (const char* statement : kUpgradeFrom1) exec(statement);
+    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
   }
   exec("COMMIT");
   check_schema();
@@ -205,6 +223,13 @@ void PostgresStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
+  if (found == 1) {
+    throw StoreError(StoreFailure::kUnusable,
+                     "PostgreSQL: the quiz tables are of schema version 1, older than this "
+                     "program's " +
+                         std::to_string(kSchemaVersion) +
+                         "; an administrator upgrades them once with quiz --init-store");
+  }
   if (found != kSchemaVersion) {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the quiz tables are of no known version");
@@ -225,17 +250,20 @@ void PostgresStore::save(const Attempt& a) {
     exec("BEGIN");
     const Result inserted = exec(
         "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-        " bank_sha256, score, questions, percent)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING",
+        " bank_sha256, score, questions, percent, seed, pass_mark, passed)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) ON CONFLICT DO NOTHING",
         {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
-         a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent});
+         a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent, a.seed,
+         a.pass_mark,
+         a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt});
     if (inserted.affected() == "1") {
       for (const auto& answer : a.answers) {
         exec(
             "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
-            " is_correct) VALUES ($1, $2, $3, $4, $5, $6)",
+            " is_correct, shown_position, options_shown) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
             {a.id, std::to_string(answer.position), answer.prompt, answer.chosen, answer.correct,
-             answer.is_correct ? "true" : "false"});
+             answer.is_correct ? "true" : "false", std::to_string(answer.shown_position),
+             options_json(answer.options_shown)});
       }
     }
     exec("COMMIT");
@@ -253,22 +281,26 @@ std::vector<AttemptSummary> PostgresStore::attempts() {
       std::string("to_char(started_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
   const std::string finished =
       std::string("to_char(finished_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
-  const Result rows = exec("SELECT attempt_id::text, candidate, " + started + ", " + finished +
-                           ", ended_by, score, questions, percent, bank_sha256 FROM attempts"
-                           " ORDER BY finished_at, recorded_at, attempt_id");
+  const Result rows =
+      exec("SELECT attempt_id::text, candidate, " + started + ", " + finished +
+           ", ended_by, score, questions, percent, bank_sha256, coalesce(pass_mark, ''),"
+           " coalesce(passed::text, '') FROM attempts"
+           " ORDER BY finished_at, recorded_at, attempt_id");
   std::vector<AttemptSummary> result;
   for (int r = 0; r < rows.rows(); ++r) {
-    result.push_back({rows.text(r, 0), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3),
-                      rows.text(r, 4), std::stoi(rows.text(r, 5)), std::stoi(rows.text(r, 6)),
-                      rows.text(r, 7), rows.text(r, 8)});
+    result.push_back(
+        {rows.text(r, 0), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3), rows.text(r, 4),
+         std::stoi(rows.text(r, 5)), std::stoi(rows.text(r, 6)), rows.text(r, 7), rows.text(r, 8),
+         rows.text(r, 9),
+         rows.text(r, 10) == "" ? "" : (rows.text(r, 10) == "true" ? "true" : "false")});
   }
   return result;
 }
 
 std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) {
   const Result rows = exec(
-      "SELECT position, prompt, chosen, correct_answer, is_correct FROM answers"
-      " WHERE attempt_id = $1 ORDER BY position",
+      "SELECT position, prompt, chosen, correct_answer, is_correct, shown_position, options_shown"
+      " FROM answers WHERE attempt_id = $1 ORDER BY shown_position",
       {attempt_id});
   std::vector<AnswerRecord> result;
   for (int r = 0; r < rows.rows(); ++r) {
@@ -278,6 +310,8 @@ std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) 
     if (!rows.is_null(r, 2)) record.chosen = rows.text(r, 2);
     record.correct = rows.text(r, 3);
     record.is_correct = rows.text(r, 4) == "t";
+    record.shown_position = std::stoi(rows.text(r, 5));
+    record.options_shown = options_from_json(rows.text(r, 6));
     result.push_back(std::move(record));
   }
   return result;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/attempt_json.h"
 #include "records/time_text.h"
 
 namespace {
@@ -22,7 +23,10 @@ constexpr const char* kSchema[] = {
          bank_sha256 TEXT NOT NULL,
          score       INTEGER NOT NULL,
          questions   INTEGER NOT NULL,
-         percent     TEXT NOT NULL))",
+         percent     TEXT NOT NULL,
+         seed        TEXT,
+         pass_mark   TEXT,
+         passed      INTEGER CHECK (passed IN (0, 1))))",
     R"(CREATE TABLE answers (
          attempt_id     TEXT NOT NULL REFERENCES attempts (attempt_id),
          position       INTEGER NOT NULL,
@@ -30,8 +34,21 @@ constexpr const char* kSchema[] = {
          chosen         TEXT,
          correct_answer TEXT NOT NULL,
          is_correct     INTEGER NOT NULL CHECK (is_correct IN (0, 1)),
+         shown_position INTEGER,
+         options_shown  TEXT,
          PRIMARY KEY (attempt_id, position)))",
     "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
+};
+
+// From schema 1 (release 1.0), in the same transaction as the version.
+// Answers kept then were shown in the bank's order.
+constexpr const char* kUpgradeFrom1[] = {
+    "ALTER TABLE attempts ADD COLUMN seed TEXT",
+    "ALTER TABLE attempts ADD COLUMN pass_mark TEXT",
+    "ALTER TABLE attempts ADD COLUMN passed INTEGER CHECK (passed IN (0, 1))",
+    "ALTER TABLE answers ADD COLUMN shown_position INTEGER",
+    "ALTER TABLE answers ADD COLUMN options_shown TEXT",
+    "UPDATE answers SET shown_position = position",
 };
 
 // A reader opens a file it may write as a writer would, never creating it:
@@ -130,6 +147,10 @@ void SqliteStore::create_schema() {
   }
   if (version == 0) {
     for (const char* statement : kSchema) db_.run(statement);
+  } else if (version == 1) {
+    for (const char* statement : kUpgradeFrom1) db_.run(statement);
+  }
+  if (version < kSchemaVersion) {
     db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   }
   transaction.commit();
@@ -145,6 +166,14 @@ void SqliteStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
+  if (version == 1) {
+    // A store of release 1.0 is upgraded in place on first use.
+    if (!db_.read_only()) return create_schema();
+    throw StoreError(StoreFailure::kUnusable,
+                     path_ +
+                         ": a store of schema version 1, which must be upgraded and cannot be "
+                         "written here");
+  }
   throw StoreError(StoreFailure::kUnusable, path_ + ": holds no attempts of this program");
 }
 
@@ -152,19 +181,23 @@ void SqliteStore::save(const Attempt& a) {
   SqliteDb::Transaction transaction(db_);
   db_.run(
       "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-      " bank_sha256, score, questions, percent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+      " bank_sha256, score, questions, percent, seed, pass_mark, passed)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
       " ON CONFLICT (attempt_id) DO NOTHING",
       {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
        a.bank_sha256, static_cast<long long>(a.score), static_cast<long long>(a.questions),
-       a.percent});
+       a.percent, a.seed ? SqliteDb::Value(*a.seed) : SqliteDb::Value(nullptr),
+       a.pass_mark ? SqliteDb::Value(*a.pass_mark) : SqliteDb::Value(nullptr),
+       a.passed ? SqliteDb::Value(static_cast<long long>(*a.passed)) : SqliteDb::Value(nullptr)});
   if (db_.changes() == 1) {
     for (const auto& answer : a.answers) {
       db_.run(
-          "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)"
-          " VALUES (?, ?, ?, ?, ?, ?)",
+          "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,"
+          " shown_position, options_shown) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           {a.id, static_cast<long long>(answer.position), answer.prompt,
            answer.chosen ? SqliteDb::Value(*answer.chosen) : SqliteDb::Value(nullptr),
-           answer.correct, static_cast<long long>(answer.is_correct ? 1 : 0)});
+           answer.correct, static_cast<long long>(answer.is_correct ? 1 : 0),
+           static_cast<long long>(answer.shown_position), options_json(answer.options_shown)});
     }
   }
   transaction.commit();
@@ -172,9 +205,9 @@ void SqliteStore::save(const Attempt& a) {
 
 std::vector<AttemptSummary> SqliteStore::attempts() {
   std::vector<AttemptSummary> result;
-  for (const auto& row :
-       db_.run("SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
-               " percent, bank_sha256 FROM attempts ORDER BY finished_at, rowid")) {
+  for (const auto& row : db_.run(
+           "SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
+           " percent, bank_sha256, pass_mark, passed FROM attempts ORDER BY finished_at, rowid")) {
     AttemptSummary s;
     s.attempt_id = text_of(row[0]);
     s.candidate = text_of(row[1]);
@@ -185,6 +218,10 @@ std::vector<AttemptSummary> SqliteStore::attempts() {
     s.questions = static_cast<int>(integer_of(row[6]));
     s.percent = text_of(row[7]);
     s.bank_sha256 = text_of(row[8]);
+    s.pass_mark = text_of(row[9]);
+    if (!std::holds_alternative<std::nullptr_t>(row[10])) {
+      s.passed = integer_of(row[10]) == 1 ? "true" : "false";
+    }
     for (auto* time : {&s.started_at, &s.finished_at}) {
       if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
     }
@@ -196,8 +233,8 @@ std::vector<AttemptSummary> SqliteStore::attempts() {
 std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {
   std::vector<AnswerRecord> result;
   for (const auto& row :
-       db_.run("SELECT position, prompt, chosen, correct_answer, is_correct FROM answers"
-               " WHERE attempt_id = ? ORDER BY position",
+       db_.run("SELECT position, prompt, chosen, correct_answer, is_correct, shown_position,"
+               " options_shown FROM answers WHERE attempt_id = ? ORDER BY shown_position",
                {attempt_id})) {
     AnswerRecord r;
     r.position = static_cast<int>(integer_of(row[0]));
@@ -205,6 +242,8 @@ std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {
     if (!std::holds_alternative<std::nullptr_t>(row[2])) r.chosen = text_of(row[2]);
     r.correct = text_of(row[3]);
     r.is_correct = integer_of(row[4]) == 1;
+    r.shown_position = static_cast<int>(integer_of(row[5]));
+    r.options_shown = options_from_json(text_of(row[6]));
     result.push_back(std::move(r));
   }
   return result;

@@ -44,7 +44,9 @@ class AttemptStore {
 };
 
 // The schema version this program writes and reads.
-inline constexpr int kSchemaVersion = 1;
+// 2 added each attempt's seed, pass mark and outcome, and each answer's
+// position as shown and the options in the order shown.
+inline constexpr int kSchemaVersion = 2;
 
 enum class TargetKind { kSqliteFile, kPostgres };
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_output.h"
 #include "e2e/user_run.h"
+#include "exam/order.h"
 #include "questions/bank_file.h"
 
 namespace {
@@ -92,3 +94,71 @@ TEST_F(BankRun, TheBuiltInBankExportedAsJsonIsTheSameExam) {
 }
 
 }  // namespace
+
+// A shuffled exam with a pass mark, replayed by its seed: the real window is
+// the twin of the order that seed gives, screen by screen, and the listing
+// follows the order shown.
+TEST_F(BankRun, AShuffledExamIsTheOrderItsSeedGives) {
+  const std::string path = write("three.gift",
+                                 "First? {=one ~two ~three}\n\n"
+                                 "Second? {=four ~five ~six}\n\n"
+                                 "Third? {=seven ~eight ~nine}\n");
+  const QuestionBank in_file = read_bank_file(path, BankFormat::gift);
+  const ShownOrder order = make_order(in_file, Shuffle::kBoth, std::nullopt, 4242);
+  ASSERT_NE(order, bank_order(in_file)) << "a seed that moves something";
+  bank = questions_as_shown(in_file, order);
+  QuizHooks hooks;
+  hooks.pass_mark = parse_pass_mark("66.67");
+  start(QuizProcess::Stdout::Capture,
+        {"--bank", path, "--shuffle", "both", "--seed", "4242", "--pass-mark", "66.67"},
+        std::move(hooks));
+  press("Start Quiz and Your Timer");
+  choose(bank[0].answer);
+  press("Confirm");
+  choose(bank[1].answer);
+  press("Confirm");
+  choose(bank[2].options[0] == bank[2].answer ? bank[2].options[1] : bank[2].options[0]);
+  press("Confirm");
+  save_screenshot(window, QUIZ_ARTIFACTS, "shuffled-result-pass-mark");
+  EXPECT_EQ(twin_text(3), "Pass mark 66.67%: passed");
+  EXPECT_EQ(close_window(), 0);
+  const std::string listing = expected_listing(bank);
+  EXPECT_EQ(quiz->read_stdout(), listing + listing);
+  EXPECT_NE(listing, expected_listing(in_file));
+}
+
+// With a pass mark, only a passed attempt earns a certificate; the result
+// screen says when none is written.
+TEST_F(BankRun, OnlyAPassedAttemptGetsACertificate) {
+  const std::string path = write("one.gift", "Which? {=right ~wrong}\n");
+  bank = read_bank_file(path, BankFormat::gift);
+  const std::string certificates = (folder / "certificates").string();
+  std::filesystem::create_directories(certificates);
+  for (const bool pass : {false, true}) {
+    SCOPED_TRACE(pass ? "passed" : "not passed");
+    QuizHooks hooks;
+    hooks.pass_mark = parse_pass_mark("100");
+    if (!pass) {
+      hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
+        return "No certificate is written for an attempt that did not pass.";
+      };
+    }
+    start(
+        QuizProcess::Stdout::Capture,
+        {"--bank", path, "--certificate", certificates, "--candidate", "Ada", "--pass-mark", "100"},
+        std::move(hooks));
+    press("Start Quiz and Your Timer");
+    if (pass) choose("right");
+    press("Confirm");
+    EXPECT_EQ(close_window(), 0);
+    twin.reset();
+    for (const auto& child : tk.children(".")) tk.call("destroy", child);
+  }
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(certificates)) {
+    pdfs.push_back(entry.path());
+  }
+  ASSERT_EQ(pdfs.size(), 1u) << "the passed attempt's only";
+  const std::string text = command_output("pdftotext '" + pdfs[0].string() + "' -");
+  EXPECT_NE(text.find("1 out of 1 (100.0%; passed, pass mark 100%)"), std::string::npos) << text;
+}

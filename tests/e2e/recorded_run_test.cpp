@@ -85,14 +85,14 @@ TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
 
   const std::string out = csv();
   const std::string header =
-      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_"
-      "sha256\r\n";
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,"
+      "pass_mark,passed\r\n";
   ASSERT_TRUE(out.starts_with(header)) << out;
   const std::string row = out.substr(header.size());
   EXPECT_EQ(std::count(row.begin(), row.end(), '\n'), 1) << "one attempt: " << out;
   EXPECT_NE(row.find(",Robert'); DROP TABLE attempts;--,"), std::string::npos) << row;
   EXPECT_NE(row.find("Z,confirm,2,30,6.67%," +
-                     query("SELECT bank_sha256 FROM attempts").substr(0, 64) + "\r\n"),
+                     query("SELECT bank_sha256 FROM attempts").substr(0, 64) + ",,\r\n"),
             std::string::npos)
       << row;
 

@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
       db.run("PRAGMA cache_size = 1");
       db.run("BEGIN IMMEDIATE");
       for (int i = 0; i < 200; ++i) {
-        db.run("INSERT INTO attempts VALUES (?, ?, 'a', 'b', 'confirm', 'c', 0, 30, '0.0%')",
-               {"held-" + std::to_string(i), std::string(2000, 'x')});
+        db.run(
+            "INSERT INTO attempts VALUES (?, ?, 'a', 'b', 'confirm', 'c', 0, 30, '0.0%', NULL, "
+            "NULL, NULL)",
+            {"held-" + std::to_string(i), std::string(2000, 'x')});
       }
       std::printf("holding\n");
       std::fflush(stdout);

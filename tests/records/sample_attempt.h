@@ -28,6 +28,8 @@ inline Attempt sample_attempt(const std::string& candidate, int n = 3, int right
     else if (i < n - 1)
       r.chosen = "Wrong";
     r.is_correct = i < right;
+    r.shown_position = i;
+    r.options_shown = {"Wrong", "Right"};
     a.answers.push_back(r);
   }
   return a;

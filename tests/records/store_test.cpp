@@ -50,6 +50,44 @@ TEST_P(Store, KeepsAnAttemptWholeWithItsAnswers) {
   EXPECT_EQ(kept[0].percent, "33.33%");
   EXPECT_EQ(store->answers(a.id), a.answers);
   EXPECT_FALSE(store->answers(a.id).back().chosen.has_value()) << "unanswered is kept as none";
+  EXPECT_EQ(kept[0].pass_mark, "");
+  EXPECT_EQ(kept[0].passed, "");
+}
+
+// A shuffled attempt with a pass mark: its seed, pass mark and outcome, and
+// for each answer where it was shown and its options as shown, so it can be
+// reviewed as the candidate saw it.
+TEST_P(Store, KeepsTheOrderShownAndThePassMark) {
+  const auto store = ready_store();
+  Attempt a = sample_attempt("Ada Lovelace", 3, 2);
+  a.seed = "18446744073709551615";
+  a.pass_mark = "66.67";
+  a.passed = true;
+  a.answers[0].position = 2;
+  a.answers[0].shown_position = 0;
+  a.answers[2].position = 0;
+  a.answers[2].shown_position = 2;
+  a.answers[1].options_shown = {"Right", "Wrong", "Ünïcode, \"quoted\""};
+  store->save(a);
+  Attempt failed = sample_attempt("Charles Babbage");
+  failed.pass_mark = "80";
+  failed.passed = false;
+  store->save(failed);
+
+  const auto kept = store->attempts();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].pass_mark, "66.67");
+  EXPECT_EQ(kept[0].passed, "true");
+  EXPECT_EQ(kept[1].pass_mark, "80");
+  EXPECT_EQ(kept[1].passed, "false");
+  EXPECT_EQ(store->answers(a.id), a.answers) << "in the order shown";
+  const std::string seed_column = "SELECT seed FROM attempts WHERE attempt_id = '" + a.id + "'";
+  if (GetParam() == FreshStore::Kind::kPostgres) {
+    EXPECT_EQ(fresh->in_store(seed_column), "18446744073709551615");
+  } else {
+    SqliteDb db(fresh->target(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(text_of(db.run(seed_column).at(0).at(0)), "18446744073709551615");
+  }
 }
 
 TEST_P(Store, ARetryNeverCountsTwice) {
@@ -113,9 +151,9 @@ TEST_P(Store, MakingTheTablesTwiceChangesNothing) {
 TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   ready_store()->save(sample_attempt("before"));
   if (GetParam() == FreshStore::Kind::kSqlite) {
-    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE).run("PRAGMA user_version = 2");
+    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE).run("PRAGMA user_version = 3");
   } else {
-    fresh->in_store("UPDATE quiz_schema SET version = 2");
+    fresh->in_store("UPDATE quiz_schema SET version = 3");
   }
   try {
     Recorder recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
@@ -129,7 +167,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   if (GetParam() == FreshStore::Kind::kSqlite) {
     SqliteDb db(fresh->target(), SQLITE_OPEN_READWRITE);
     EXPECT_EQ(integer_of(db.run("SELECT count(*) FROM attempts").at(0).at(0)), 1);
-    EXPECT_EQ(db.user_version(), 2);
+    EXPECT_EQ(db.user_version(), 3);
   } else {
     EXPECT_EQ(fresh->in_store("SELECT count(*) FROM attempts"), "1");
   }
@@ -258,26 +296,26 @@ TEST(CsvExport, FollowsRfc4180) {
   const std::string sha(64, 'a');
   const std::vector<AttemptSummary> rows = {
       {"id-1", "Plain Name", "2026-12-15T09:00:00Z", "2026-12-15T09:30:05Z", "confirm", 1, 30,
-       "3.33%", sha},
+       "3.33%", sha, "", ""},
       {"id-2", "Doe, \"JD\"\r\nJr", "2026-12-15T10:00:00Z", "2026-12-15T10:01:00Z", "time", 30, 30,
-       "100.0%", sha},
+       "100.0%", sha, "80", "true"},
       {"id-3", "Ada\nLovelace", "2026-12-15T11:00:00Z", "2026-12-15T11:01:00Z", "time", 0, 30,
-       "0.0%", sha},
+       "0.0%", sha, "66.67", "false"},
   };
   const std::string header =
-      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_"
-      "sha256\r\n";
+      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,"
+      "pass_mark,passed\r\n";
   EXPECT_EQ(attempts_csv(rows),
             header +
                 "id-1,Plain Name,2026-12-15T09:00:00Z,2026-12-15T09:30:05Z,confirm,1,30,3.33%," +
                 sha +
-                "\r\n"
+                ",,\r\n"
                 "id-2,\"Doe, \"\"JD\"\"\r\nJr\",2026-12-15T10:00:00Z,2026-12-15T10:01:00Z,time,30,"
                 "30,100.0%," +
                 sha +
-                "\r\n"
+                ",80,true\r\n"
                 "id-3,\"Ada\nLovelace\",2026-12-15T11:00:00Z,2026-12-15T11:01:00Z,time,0,30,0.0%," +
-                sha + "\r\n");
+                sha + ",66.67,false\r\n");
   EXPECT_EQ(attempts_csv({}), header);
 }
 
@@ -311,4 +349,86 @@ TEST(TimeText, RoundTripsToTheMicrosecond) {
   EXPECT_EQ(parse_iso_utc(text), time);
   EXPECT_EQ(parse_iso_utc("2026-12-15T09:00:01Z"), std::nullopt);
   EXPECT_EQ(parse_iso_utc("2026-12-15T09:00:01.234567Z trailing"), std::nullopt);
+}
+
+// A store made by release 1.0 (schema 1, kept as a fixture): a SQLite file
+// is upgraded in place on first use, keeping what it holds.
+TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  std::filesystem::copy_file(QUIZ_FIXTURES "/store-1.0.sqlite", fresh.target());
+  std::vector<std::string> before;
+  {
+    SqliteDb db(fresh.target(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.user_version(), 1);
+    for (const auto& row : db.run("SELECT attempt_id FROM attempts ORDER BY finished_at, rowid")) {
+      before.push_back(text_of(row[0]));
+    }
+  }
+  ASSERT_EQ(before.size(), 2u);
+  // The export's first use upgrades it.
+  const auto exported = open_store(fresh.target(), StoreAccess::kRead);
+  exported->check_schema();
+  EXPECT_EQ(exported->attempts().size(), 2u);
+  EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), 2);
+  Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
+                    [](const std::string&) {});
+  Attempt passed = sample_attempt("after the upgrade");
+  passed.pass_mark = "50";
+  passed.passed = false;
+  EXPECT_EQ(recorder.keep(passed), std::nullopt);
+  const auto store = open_store(fresh.target(), StoreAccess::kRead);
+  const auto after = store->attempts();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].attempt_id, before[0]);
+  EXPECT_EQ(after[0].pass_mark, "");
+  EXPECT_EQ(after[2].passed, "false");
+  const auto old_answers = store->answers(before[0]);
+  ASSERT_EQ(old_answers.size(), 30u);
+  for (const auto& answer : old_answers) {
+    EXPECT_EQ(answer.shown_position, answer.position) << "shown in the bank's order then";
+  }
+}
+
+// On a server the upgrade is an administrator's step: a desk meeting the
+// old tables says to run it, and --init-store does it once.
+TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  // The tables as release 1.0 made them.
+  fresh.in_store(R"(CREATE TABLE quiz_schema (version integer NOT NULL);
+    CREATE TABLE attempts (attempt_id uuid PRIMARY KEY, candidate text NOT NULL,
+      started_at timestamptz NOT NULL, finished_at timestamptz NOT NULL,
+      ended_by text NOT NULL CHECK (ended_by IN ('confirm', 'time')), bank_sha256 text NOT NULL,
+      score integer NOT NULL, questions integer NOT NULL, percent text NOT NULL,
+      recorded_at timestamptz NOT NULL DEFAULT clock_timestamp());
+    CREATE TABLE answers (attempt_id uuid NOT NULL REFERENCES attempts (attempt_id),
+      position integer NOT NULL, prompt text NOT NULL, chosen text,
+      correct_answer text NOT NULL, is_correct boolean NOT NULL,
+      PRIMARY KEY (attempt_id, position));
+    CREATE INDEX attempts_by_finish ON attempts (finished_at);
+    INSERT INTO quiz_schema VALUES (1);
+    INSERT INTO attempts VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 'Ada', now(), now(),
+      'confirm', 'x', 1, 1, '100.0%');
+    INSERT INTO answers VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 0, 'Q?', 'a', 'a', true))");
+  try {
+    Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+                  [](const std::string&) {});
+    ADD_FAILURE() << "a desk took tables of schema 1";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.failure(), StoreFailure::kUnusable);
+    EXPECT_NE(std::string(e.what()).find("upgrades them once with quiz --init-store"),
+              std::string::npos)
+        << e.what();
+  }
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // twice changes nothing
+  EXPECT_EQ(
+      fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
+      "1,2");
+  Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+                [](const std::string&) {});
+  EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
+  const auto store = open_store(fresh.target(), StoreAccess::kRead);
+  ASSERT_EQ(store->attempts().size(), 2u);
+  EXPECT_EQ(store->answers("6f1e1a4e-0000-4000-8000-000000000001").at(0).shown_position, 0);
 }
