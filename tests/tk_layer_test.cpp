@@ -74,6 +74,21 @@ TEST_F(TkLayer, AnIdleCallRunsOnceHoweverOftenScheduledAndNeverOnceDestroyed) {
   EXPECT_EQ(runs, 1);
 }
 
+// A fault in work the event loop started is a background error, as one
+// from a button is: never swallowed.
+TEST_F(TkLayer, AnExceptionFromATimerOrIdleCallIsABackgroundError) {
+  tk.call("proc", "bgerror", "message", "lappend ::reported $message");
+  tk::IdleCall idle([] { throw std::runtime_error("the layout failed"); }, tk.raw());
+  tk::TimerCall timer([] { throw std::runtime_error("the countdown failed"); }, tk.raw());
+  idle.schedule();
+  timer.schedule(0);
+  for (int i = 0; i < 50 && eval("info", "exists", "::reported") == "0"; ++i) update();
+  update();
+  EXPECT_EQ(tk.get_var("::reported"), "{the countdown failed} {the layout failed}");
+  tk.call("rename", "bgerror", "");
+  tk.unset_var("::reported");
+}
+
 TEST_F(TkLayer, SizesAreReadFromTheWindowRecord) {
   const std::string label = tk.new_child_path(".");
   tk.call("label", label, "-text", "x", "-width", 10, "-height", 3);

@@ -241,11 +241,27 @@ std::string usage_text() {
     }
     if (spec.in_files) keys += (keys.empty() ? "" : ", ") + std::string(spec.name);
   }
+  // The keys, wrapped as the lines above.
+  std::string key_lines = "  ";
+  std::size_t line_start = 0;
+  std::string_view rest = keys;
+  while (!rest.empty()) {
+    const auto comma = rest.find(", ");
+    const std::string_view word =
+        rest.substr(0, comma == std::string_view::npos ? rest.size() : comma + 1);
+    if (key_lines.size() - line_start + word.size() > 74) {
+      key_lines += "\n  ";
+      line_start = key_lines.size() - 2;
+    } else if (key_lines.size() > line_start + 2) {
+      key_lines += ' ';
+    }
+    key_lines += word;
+    rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 2);
+  }
   return text +
          "\n"
-         "These may also be set in /etc/quiz/quiz.conf and ~/.config/quiz/quiz.conf:\n"
-         "  " +
-         keys +
+         "These may also be set in /etc/quiz/quiz.conf and ~/.config/quiz/quiz.conf:\n" +
+         key_lines +
          "; see quiz(1).\n"
          "\n"
          "Exit status: 0 when the window is closed or the task is done; 1 when a\n"

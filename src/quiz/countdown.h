@@ -26,5 +26,5 @@ class Countdown {
   ExamTimer timer_;
   std::function<void()> time_up_;
   bool running_ = false;
-  tk::TimerCall next_tick_{[this] { tick(); }};
+  tk::TimerCall next_tick_{[this] { tick(); }, tk_.raw()};
 };

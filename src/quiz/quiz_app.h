@@ -111,7 +111,7 @@ class QuizApp {
   std::optional<std::string> note_label_;
   std::string sheet_container_;
   DisplayScale scale_;
-  tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }};
+  tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }, tk_.raw()};
   // On the result screen only the answer sheet's heading needs room: the
   // sheet's canvas shrinks to what is left and scrolls.
   struct SheetRoom {

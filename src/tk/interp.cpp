@@ -2,6 +2,7 @@
 
 #include <tk.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -194,6 +195,21 @@ bool Interp::exists(const std::string& path) {
   return found;
 }
 
+namespace {
+
+// A fault in work the event loop started (a countdown's tick, a layout) must
+// not pass unnoticed: an exam could run on without its time limit.
+void report_background_error(Tcl_Interp* interp, const char* what) {
+  if (interp != nullptr && Tcl_InterpDeleted(interp) == 0) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(what, -1));
+    Tcl_BackgroundException(interp, TCL_ERROR);
+  } else {
+    std::fprintf(stderr, "quiz: %s\n", what);
+  }
+}
+
+}  // namespace
+
 void IdleCall::schedule() {
   if (pending_) return;
   Tcl_DoWhenIdle(run, this);
@@ -211,8 +227,8 @@ void IdleCall::run(ClientData data) {
   call.pending_ = false;
   try {
     call.action_();
-  } catch (const std::exception&) {
-    // Nothing to report to: the event loop called us, not a user's action.
+  } catch (const std::exception& e) {
+    report_background_error(call.report_to_, e.what());
   }
 }
 
@@ -232,8 +248,8 @@ void TimerCall::run(ClientData data) {
   call.token_ = nullptr;
   try {
     call.action_();
-  } catch (const std::exception&) {
-    // Nothing to report to: the event loop called us, not a user's action.
+  } catch (const std::exception& e) {
+    report_background_error(call.report_to_, e.what());
   }
 }
 
