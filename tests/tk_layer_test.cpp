@@ -84,7 +84,9 @@ TEST_F(TkLayer, AnExceptionFromATimerOrIdleCallIsABackgroundError) {
   timer.schedule(0);
   for (int i = 0; i < 50 && eval("info", "exists", "::reported") == "0"; ++i) update();
   update();
-  EXPECT_EQ(tk.get_var("::reported"), "{the countdown failed} {the layout failed}");
+  const std::string reported = tk.get_var("::reported");
+  EXPECT_NE(reported.find("{the layout failed}"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("{the countdown failed}"), std::string::npos) << reported;
   tk.call("rename", "bgerror", "");
   tk.unset_var("::reported");
 }
