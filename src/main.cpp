@@ -35,15 +35,12 @@ constexpr const char* kVersion = "1.0.0";
 // Error messages go out on one line whatever the toolkit put in them, and
 // a control character from a bank, a path or a library (an escape sequence
 // that would retitle or reprogram the terminal) is shown escaped.
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return escape_controls(text, false);
+std::string shown_on_one_line(std::string_view text) {
+  return escape_controls(one_line(text), false);
 }
 
 void print_error(const std::string& message) {
-  std::fprintf(stderr, "quiz: %s\n", one_line(message).c_str());
+  std::fprintf(stderr, "quiz: %s\n", shown_on_one_line(message).c_str());
 }
 
 // Whether the program was started with standard output closed.
@@ -120,7 +117,7 @@ std::optional<std::string> keep_attempt(records::Recorder& recorder, const Attem
     return recorder.keep(attempt);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n",
-                 one_line(e.what()).c_str(), attempt_to_json(attempt).c_str());
+                 shown_on_one_line(e.what()).c_str(), attempt_to_json(attempt).c_str());
     return std::string(records::kLostLine);
   }
 }

@@ -16,25 +16,19 @@ struct Module {
 
 const Module& module() {
   static const Module loaded = [] {
-    try {
-      void* handle = modules::load(QUIZ_CERTIFICATE_MODULE);
-      return Module{reinterpret_cast<decltype(&quiz_certificate_check_folder)>(
-                        modules::symbol(handle, "quiz_certificate_check_folder")),
-                    reinterpret_cast<decltype(&quiz_certificate_write)>(
-                        modules::symbol(handle, "quiz_certificate_write")),
-                    reinterpret_cast<decltype(&quiz_certificate_free)>(
-                        modules::symbol(handle, "quiz_certificate_free"))};
-    } catch (const modules::LoadError& e) {
-      throw Refused(e.what());
-    }
+    void* handle = modules::load(QUIZ_CERTIFICATE_MODULE);
+    return Module{reinterpret_cast<decltype(&quiz_certificate_check_folder)>(
+                      modules::symbol(handle, "quiz_certificate_check_folder")),
+                  reinterpret_cast<decltype(&quiz_certificate_write)>(
+                      modules::symbol(handle, "quiz_certificate_write")),
+                  reinterpret_cast<decltype(&quiz_certificate_free)>(
+                      modules::symbol(handle, "quiz_certificate_free"))};
   }();
   return loaded;
 }
 
 std::string take(char* text) {
-  std::string copy = text != nullptr ? text : "";
-  module().free(text);
-  return copy;
+  return modules::take(text, module().free);
 }
 
 // The local date of time, in the given strftime form (C locale names).

@@ -3,15 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "modules/load_module.h"
 #include "records/attempt.h"
 
 // The program's side of the certificate module, loaded on first use.
 namespace certificate {
 
-class Refused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using Refused = modules::Refused;
 
 // At start-up: throws Refused when certificates cannot be written into folder.
 void check_folder(const std::string& folder);

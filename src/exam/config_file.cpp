@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "files/regular_file.h"
+#include "questions/bank_source.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ std::string key_list() {
     if (spec.in_files) list += (list.empty() ? "" : ", ") + std::string(spec.name);
   }
   return list;
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // A fault of the whole file (line 0) names the file alone.
@@ -68,7 +62,7 @@ std::vector<std::string> locked_keys(const std::string& path, int line, std::str
   std::vector<std::string> keys;
   while (!value.empty()) {
     const auto comma = value.find(',');
-    const std::string key(trim(value.substr(0, comma)));
+    const std::string key(trim_blanks(value.substr(0, comma)));
     value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
     if (!is_key(key)) {
       fail(path, line, "'lock' takes keys of this file (" + key_list() + "), not '" + key + "'");
@@ -110,19 +104,19 @@ void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
 }  // namespace
 
 ConfigFile parse_config(std::string_view text, const std::string& path) {
-  ConfigFile file{path, {}};
+  ConfigFile file{path, {}, {}, 0};
   int number = 0;
   while (!text.empty()) {
     ++number;
     const auto end = text.find('\n');
-    const std::string_view line = trim(text.substr(0, end));
+    const std::string_view line = trim_blanks(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.starts_with('#')) continue;
 
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
-    const std::string key(trim(line.substr(0, equals)));
-    ConfigFile::Setting setting{std::string(trim(line.substr(equals + 1))), number};
+    const std::string key(trim_blanks(line.substr(0, equals)));
+    ConfigFile::Setting setting{std::string(trim_blanks(line.substr(equals + 1))), number};
     if (key == "lock") {
       if (file.lock_line != 0) {
         fail(path, number, "'lock' is already set on line " + std::to_string(file.lock_line));

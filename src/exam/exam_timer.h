@@ -15,13 +15,11 @@ class ExamTimer {
   explicit ExamTimer(std::chrono::minutes limit, Now now = Clock::now);
 
   void start();
-  bool started() const { return started_; }
   // Whole seconds left, rounded up (so 0 only when the time is up).
   std::chrono::seconds remaining() const;
   bool expired() const { return started_ && remaining().count() == 0; }
   // How long until the seconds shown next change (or the time is up).
   std::chrono::milliseconds until_next_second() const;
-  std::chrono::minutes limit() const { return limit_; }
 
   // "39:58"; over an hour "1:05:00".
   static std::string clock_text(std::chrono::seconds left);

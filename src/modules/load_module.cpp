@@ -15,13 +15,19 @@ void* load(const char* file_name) {
     if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     reason = dlerror();
   }
-  throw LoadError(std::string("cannot load the module ") + file_name + ": " + reason);
+  throw Refused(std::string("cannot load the module ") + file_name + ": " + reason);
 }
 
 void* symbol(void* module, const char* name) {
   void* found = dlsym(module, name);
-  if (found == nullptr) throw LoadError(std::string("a module lacks ") + name);
+  if (found == nullptr) throw Refused(std::string("a module lacks ") + name);
   return found;
+}
+
+std::string take(char* text, void (*free)(char*)) {
+  std::string copy = text != nullptr ? text : "";
+  free(text);
+  return copy;
 }
 
 }  // namespace modules

@@ -10,14 +10,20 @@
 // from a path the environment names.
 namespace modules {
 
-class LoadError : public std::runtime_error {
+// A module that cannot be loaded, or a target or folder it refuses: one line,
+// exit status 1.
+class Refused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The module's handle, loaded once; throws LoadError.
+// The module's handle, loaded once; throws Refused.
 void* load(const char* file_name);
-// A function of the module; throws LoadError if it has none of that name.
+// A function of the module; throws Refused if it has none of that name.
 void* symbol(void* module, const char* name);
+
+// A text the module made (nullptr reads as empty), copied, and given back to
+// the module's own free.
+std::string take(char* text, void (*free)(char*));
 
 }  // namespace modules

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "questions/bank_formats.h"
+#include "text/control_characters.h"
 
 namespace {
 
@@ -97,14 +98,6 @@ class AikenReader {
   std::size_t question_start_ = 0;
 };
 
-// Aiken options are one line each.
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text;
-}
-
 }  // namespace
 
 std::vector<ReadQuestion> read_aiken(const BankSource& source) {
@@ -129,7 +122,7 @@ std::string write_aiken(const QuestionBank& bank) {
       const char letter = static_cast<char>('A' + i);
       out += letter;
       out += ". ";
-      out += one_line(q.options[i]);
+      out += one_line(q.options[i]);  // Aiken options are one line each
       out += '\n';
       if (q.options[i] == q.answer) answer = letter;
     }

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "questions/bank_source.h"
 #include "records/attempt_json.h"
 #include "records/time_text.h"
+#include "text/control_characters.h"
 
 namespace {
 
@@ -21,12 +23,9 @@ constexpr auto kStatementDeadline = std::chrono::seconds(10);
 const char* const kKeywords[] = {"connect_timeout", "options",         "application_name",
                                  "dbname",          "client_encoding", nullptr};
 
-std::string one_line(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return text;
+// libpq's messages end in a line break and may hold several lines.
+std::string one_line(const char* message) {
+  return std::string(trim_blanks(::one_line(message)));
 }
 
 constexpr const char* kSchema[] = {

@@ -24,19 +24,8 @@ struct Module {
 
 const Module& module() {
   static const Module loaded = [] {
-    void* handle = nullptr;
-    try {
-      handle = modules::load(QUIZ_RECORDS_MODULE);
-    } catch (const modules::LoadError& e) {
-      throw Refused(e.what());
-    }
-    const auto resolve = [handle](const char* name) {
-      try {
-        return modules::symbol(handle, name);
-      } catch (const modules::LoadError& e) {
-        throw Refused(e.what());
-      }
-    };
+    void* handle = modules::load(QUIZ_RECORDS_MODULE);
+    const auto resolve = [handle](const char* name) { return modules::symbol(handle, name); };
     Module m{};
     m.recorder_open = reinterpret_cast<decltype(m.recorder_open)>(resolve("quiz_recorder_open"));
     m.recorder_send_spooled =
@@ -54,9 +43,7 @@ const Module& module() {
 
 // A text the module made, copied and freed.
 std::string take(char* text) {
-  std::string copy = text != nullptr ? text : "";
-  module().free(text);
-  return copy;
+  return modules::take(text, module().free);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "modules/load_module.h"
 #include "questions/question.h"
 #include "records/attempt.h"
 #include "records/result_lines.h"
@@ -16,10 +17,7 @@ struct quiz_recorder;
 namespace records {
 
 // A store that cannot work, or a module that cannot be loaded: exit status 1.
-class Refused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using Refused = modules::Refused;
 
 // Keeps the attempts of one target for one run of the program.
 class Recorder {

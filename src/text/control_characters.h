@@ -7,6 +7,9 @@
 // characters; on a terminal some of them are commands (ESC starts one, CSI
 // too, BEL rings, CR overwrites). These help show such text harmlessly.
 
+// The text on one line: each line end (LF, CR, or CR LF) a space.
+std::string one_line(std::string_view text);
+
 // The text with every control character (C0, DEL, C1) and every byte that is
 // not part of valid UTF-8 written as an escape: \x1b for a byte, \u009b for
 // a C1 character. Line feeds and tabs stay when keep_line_breaks is true.
