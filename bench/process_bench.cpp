@@ -3,7 +3,8 @@
 // and the peak resident memory of a whole scripted run. Medians of 11 runs
 // (--runs=N to change), ours and the floor taking turns. Start-up with
 // --record is set beside start-up without it (the floor of that case), and
-// so is start-up with --bank on the built-in bank written out as JSON.
+// so are start-up with --bank on the built-in bank written out as JSON and
+// start-up with --shuffle both.
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
   run_to_end({quiz, "--init-store", sqlite_store});
   if (postgres) run_to_end({quiz, "--init-store", postgres_store});
 
-  std::vector<double> ours_start, floor_start, sqlite_start, postgres_start, bank_start;
+  std::vector<double> ours_start, floor_start, sqlite_start, postgres_start, bank_start,
+      shuffled_start;
   std::vector<long> ours_peak, floor_peak;
   for (int run = 0; run < runs; ++run) {
     ours_start.push_back(startup_ms(display, {quiz}));
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
           startup_ms(display, {quiz, "--record", postgres_store, "--candidate", "bench"}));
     }
     bank_start.push_back(startup_ms(display, {quiz, "--bank", bank_json}));
+    shuffled_start.push_back(startup_ms(display, {quiz, "--shuffle", "both"}));
     ours_peak.push_back(peak_kib({scripted_run}));
     floor_peak.push_back(peak_kib({"wish", (dir / "run.tcl").string()}));
   }
@@ -174,6 +177,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up, --bank JSON", median(bank_start),
               median(ours_start), median(bank_start) / median(ours_start));
+  std::printf("%-28s %12.1f %12.1f %10.3f\n", "start-up, --shuffle both", median(shuffled_start),
+              median(ours_start), median(shuffled_start) / median(ours_start));
   std::printf("%-28s %12ld %12ld %10.3f\n", "peak resident (KiB)", median(ours_peak),
               median(floor_peak),
               static_cast<double>(median(ours_peak)) / static_cast<double>(median(floor_peak)));

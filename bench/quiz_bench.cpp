@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "bench_common.h"
+#include "exam/order.h"
 #include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
 
@@ -72,6 +73,43 @@ void Ours_QuestionScreen(benchmark::State& state) {
     update_idletasks(s.tk);
   }
   app.clear_screen();
+}
+
+// Shuffled: the order drawn at start (questions and options) and the intro,
+// beside the plain intro; then question screens of the shuffled bank, beside
+// the plain ones. The floor of both is our own unshuffled exam.
+void Ours_ShuffledStart(benchmark::State& state) {
+  auto& s = session();
+  for (auto _ : state) {
+    const ShownOrder order = make_order(s.bank, Shuffle::kBoth, std::nullopt, random_seed());
+    const std::vector<Question> shown = questions_as_shown(s.bank, order);
+    QuizApp app(s.tk, ".", shown, s.null_fd);
+    update_idletasks(s.tk);
+    app.clear_screen();
+  }
+}
+
+void Floor_ShuffledStart(benchmark::State& state) {
+  Ours_IntroScreen(state);
+}
+
+void Ours_ShuffledQuestionScreen(benchmark::State& state) {
+  auto& s = session();
+  const std::vector<Question> shown =
+      questions_as_shown(s.bank, make_order(s.bank, Shuffle::kBoth, std::nullopt, 1215));
+  QuizApp app(s.tk, ".", shown, s.null_fd);
+  app.start_quiz();
+  int position = 0;
+  for (auto _ : state) {
+    app.current_question_index = position++ % 30;
+    app.display_question();
+    update_idletasks(s.tk);
+  }
+  app.clear_screen();
+}
+
+void Floor_ShuffledQuestionScreen(benchmark::State& state) {
+  Ours_QuestionScreen(state);
 }
 
 void Floor_QuestionScreen(benchmark::State& state) {
@@ -184,6 +222,10 @@ const Case kCases[] = {
     {"Floor_IntroScreen", Floor_IntroScreen, benchmark::kMicrosecond},
     {"Ours_QuestionScreen", Ours_QuestionScreen, benchmark::kMicrosecond},
     {"Floor_QuestionScreen", Floor_QuestionScreen, benchmark::kMicrosecond},
+    {"Ours_ShuffledStart", Ours_ShuffledStart, benchmark::kMicrosecond},
+    {"Floor_ShuffledStart", Floor_ShuffledStart, benchmark::kMicrosecond},
+    {"Ours_ShuffledQuestionScreen", Ours_ShuffledQuestionScreen, benchmark::kMicrosecond},
+    {"Floor_ShuffledQuestionScreen", Floor_ShuffledQuestionScreen, benchmark::kMicrosecond},
     {"Ours_ConfirmLastQuestion", Ours_ConfirmLastQuestion, benchmark::kMillisecond},
     {"Floor_ConfirmLastQuestion", Floor_ConfirmLastQuestion, benchmark::kMillisecond},
     {"Ours_WholeRun", Ours_WholeRun, benchmark::kMillisecond},
