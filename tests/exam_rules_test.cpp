@@ -1,5 +1,5 @@
-// The exam's rules, without any window: the order an attempt shows, and
-// the pass mark.
+// The exam's rules, without any window: the order an attempt shows, the
+// pass mark, and the record a sitting makes of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "exam/order.h"
 #include "exam/pass_mark.h"
+#include "exam/sitting.h"
 
 namespace {
 
@@ -127,4 +128,45 @@ TEST(PassMark, PassedMeansThePercentageAsShownReachesTheMark) {
        {"", "100.01", "101", "-1", "80%", "66.667", "1e2", "80.", ".5", "eighty", " 80", "1000"}) {
     EXPECT_EQ(parse_pass_mark(bad), std::nullopt) << bad;
   }
+}
+
+// The record of a shuffled attempt tells what the screens showed: each
+// answer's place in the bank and as shown, its options as shown, and the
+// option chosen on the screen.
+TEST(Sitting, TheRecordReproducesTheScreensShown) {
+  const auto bank = bank_of(6, 4);
+  Sitting::Rules rules;
+  rules.seed = 99;
+  rules.order = make_order(bank, Shuffle::kBoth, 4, *rules.seed);
+  rules.pass_mark = parse_pass_mark("50");
+  const auto shown = questions_as_shown(bank, rules.order);
+  Answers answers(shown);
+  // On screen: the right option of the first two, the first option shown of
+  // the third (wrong unless the right one came first), nothing on the fourth.
+  answers.confirm(0, static_cast<int>(std::ranges::find(shown[0].options, shown[0].answer) -
+                                      shown[0].options.begin()));
+  answers.confirm(1, static_cast<int>(std::ranges::find(shown[1].options, shown[1].answer) -
+                                      shown[1].options.begin()));
+  answers.confirm(2, 0);
+  answers.confirm(3, std::nullopt);
+  const Sitting sitting(std::string("Ada"), bank, rules, std::string(64, 'f'));
+  const Attempt attempt = sitting.finish(answers, "confirm");
+
+  EXPECT_EQ(attempt.questions, 4);
+  EXPECT_EQ(attempt.seed, "99");
+  const int right = 2 + (shown[2].options[0] == shown[2].answer ? 1 : 0);
+  EXPECT_EQ(attempt.score, right);
+  EXPECT_EQ(attempt.pass_mark, "50");
+  EXPECT_EQ(attempt.passed, true);
+  ASSERT_EQ(attempt.answers.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const AnswerRecord& r = attempt.answers[i];
+    EXPECT_EQ(r.shown_position, static_cast<int>(i));
+    EXPECT_EQ(r.position, rules.order.questions[i]);
+    EXPECT_EQ(r.prompt, shown[i].prompt);
+    EXPECT_EQ(r.options_shown, shown[i].options);
+    EXPECT_EQ(r.correct, bank[static_cast<std::size_t>(r.position)].answer);
+  }
+  EXPECT_EQ(attempt.answers[2].chosen, shown[2].options[0]);
+  EXPECT_EQ(attempt.answers[3].chosen, std::nullopt);
 }
