@@ -17,10 +17,7 @@ std::string hex_escape(const char* format, unsigned value) {
 std::string one_line(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
-  }
+  for (const char c : text) out += c == '\n' ? ' ' : c;
   return out;
 }
 

@@ -7,7 +7,8 @@
 // characters; on a terminal some of them are commands (ESC starts one, CSI
 // too, BEL rings, CR overwrites). These help show such text harmlessly.
 
-// The text on one line: each line end (LF, CR, or CR LF) a space.
+// The text on one line: each line feed a space. (A carriage return stays:
+// in an Aiken option it is text, and escape_controls shows it escaped.)
 std::string one_line(std::string_view text);
 
 // The text with every control character (C0, DEL, C1) and every byte that is
