@@ -62,9 +62,10 @@ void Floor_IntroScreen(benchmark::State& state) {
   }
 }
 
-void Ours_QuestionScreen(benchmark::State& state) {
+// Question screens, one after another, cycling through the bank's 30.
+void question_screens(benchmark::State& state, std::span<const Question> questions) {
   auto& s = session();
-  QuizApp app(s.tk, ".", s.bank, s.null_fd);
+  QuizApp app(s.tk, ".", questions, s.null_fd);
   app.start_quiz();
   int position = 0;
   for (auto _ : state) {
@@ -73,6 +74,10 @@ void Ours_QuestionScreen(benchmark::State& state) {
     update_idletasks(s.tk);
   }
   app.clear_screen();
+}
+
+void Ours_QuestionScreen(benchmark::State& state) {
+  question_screens(state, session().bank);
 }
 
 // Shuffled: the order drawn at start (questions and options) and the intro,
@@ -95,17 +100,8 @@ void Floor_ShuffledStart(benchmark::State& state) {
 
 void Ours_ShuffledQuestionScreen(benchmark::State& state) {
   auto& s = session();
-  const std::vector<Question> shown =
-      questions_as_shown(s.bank, make_order(s.bank, Shuffle::kBoth, std::nullopt, 1215));
-  QuizApp app(s.tk, ".", shown, s.null_fd);
-  app.start_quiz();
-  int position = 0;
-  for (auto _ : state) {
-    app.current_question_index = position++ % 30;
-    app.display_question();
-    update_idletasks(s.tk);
-  }
-  app.clear_screen();
+  question_screens(
+      state, questions_as_shown(s.bank, make_order(s.bank, Shuffle::kBoth, std::nullopt, 1215)));
 }
 
 void Floor_ShuffledQuestionScreen(benchmark::State& state) {

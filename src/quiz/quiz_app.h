@@ -84,6 +84,12 @@ class QuizApp {
   void display_question_scrolling();
   void leave_scrolling_question();
   void show_focused(tk::Args args);
+  // A canvas in container with a vertical scrollbar, and the frame it
+  // scrolls (the answer sheet, a question too tall); packing is the caller's.
+  struct ScrollingArea {
+    std::string canvas, scrollbar, body;
+  };
+  ScrollingArea make_scrolling_area(const std::string& container);
   void update_scroll_region(tk::Args args);
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);

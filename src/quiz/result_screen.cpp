@@ -60,13 +60,7 @@ void QuizApp::display_result() {
   tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));
   sheet_container_ = container;
 
-  const auto canvas = tk_.create("canvas", container);
-  const auto scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
-                                    tk::list(canvas, "yview"));
-  const auto scrollable_frame = tk_.create("frame", canvas);
-  tk_.call("bind", scrollable_frame, "<Configure>", tk::list(scroll_region_command_, canvas));
-  tk_.call(canvas, "create", "window", 0, 0, "-window", scrollable_frame, "-anchor", "nw");
-  tk_.call(canvas, "configure", "-yscrollcommand", tk::list(scrollbar, "set"));
+  const auto [canvas, scrollbar, scrollable_frame] = make_scrolling_area(container);
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
   bind_sheet_wheel(canvas);
@@ -123,6 +117,18 @@ void QuizApp::show_result_note(std::optional<std::string> note) {
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
   }
   fit_window_.schedule();
+}
+
+QuizApp::ScrollingArea QuizApp::make_scrolling_area(const std::string& container) {
+  ScrollingArea area;
+  area.canvas = tk_.create("canvas", container);
+  area.scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
+                              tk::list(area.canvas, "yview"));
+  area.body = tk_.create("frame", area.canvas);
+  tk_.call("bind", area.body, "<Configure>", tk::list(scroll_region_command_, area.canvas));
+  tk_.call(area.canvas, "create", "window", 0, 0, "-window", area.body, "-anchor", "nw");
+  tk_.call(area.canvas, "configure", "-yscrollcommand", tk::list(area.scrollbar, "set"));
+  return area;
 }
 
 // Keeps the canvas's scroll region equal to everything drawn on it.

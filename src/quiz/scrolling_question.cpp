@@ -26,13 +26,8 @@ void QuizApp::display_question_scrolling() {
   tk_.call("pack", bar, "-side", "bottom", "-fill", "x");
   tk_.call("pack", container, "-fill", "both", "-expand", 1);
 
-  const auto canvas = tk_.create("canvas", container, "-highlightthickness", 0);
-  const auto scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
-                                    tk::list(canvas, "yview"));
-  const auto body = tk_.create("frame", canvas);
-  tk_.call("bind", body, "<Configure>", tk::list(scroll_region_command_, canvas));
-  tk_.call(canvas, "create", "window", 0, 0, "-window", body, "-anchor", "nw");
-  tk_.call(canvas, "configure", "-yscrollcommand", tk::list(scrollbar, "set"));
+  const auto [canvas, scrollbar, body] = make_scrolling_area(container);
+  tk_.call(canvas, "configure", "-highlightthickness", 0);
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
 
