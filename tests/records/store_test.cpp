@@ -334,8 +334,9 @@ TEST(CsvExport, FormulaLikeCellsBecomeText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string csv = attempts_csv({{"id", c.name, "2026-12-15T09:00:00Z",
-                                           "2026-12-15T09:00:01Z", "confirm", 0, 1, "0.0%", "b"}});
+    const std::string csv =
+        attempts_csv({{"id", c.name, "2026-12-15T09:00:00Z", "2026-12-15T09:00:01Z", "confirm", 0,
+                       1, "0.0%", "b", "", ""}});
     EXPECT_NE(csv.find("\nid," + c.cell + ",2026"), std::string::npos) << csv;
   }
 }
