@@ -58,6 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
              {"Is it true?", {"True", "False"}, "True"},
              {"Grant is _____ in Grant's tomb.", {"buried", "entombed", "living"}, "entombed"},
              {"Back\\slash # and\nnew line", {"True", "False"}, "False"}}},
+        // As learning platforms write GIFT: a marker on each answer whose
+        // format differs, general feedback holding '~' and '=', negative
+        // marking, full credit written as %100%, old Mac line ends.
+        GoodCase{"gift_as_platforms_write_it",
+                 BankFormat::gift,
+                 "[moodle]Q?{=[plain]right ~[moodle]wrong}\n"
+                 "\n"
+                 "Solve x+1=2.{=1 ~2 ####because x \\= 1 ~this, =that}\n"
+                 "\n"
+                 "Negative? {=a ~%-33.33333%b ~%-33.33333%c ~%0%d}\n"
+                 "\n"
+                 "Weighted? { ~%100%full ~ %-50%penalty}\r\rMac line ends? {\r=yes\r~no\r}\r",
+                 {{"Q?", {"right", "wrong"}, "right"},
+                  {"Solve x+1=2.", {"1", "2"}, "1"},
+                  {"Negative?", {"a", "b", "c", "d"}, "a"},
+                  {"Weighted?", {"full", "penalty"}, "full"},
+                  {"Mac line ends?", {"yes", "no"}, "yes"}}},
         GoodCase{"gift_crlf_and_byte_order_mark",
                  BankFormat::gift,
                  "\xEF\xBB\xBF::Q1:: Caf\xC3\xA9?\r\n{\r\n=yes\r\n~no\r\n}\r\n",
@@ -205,7 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"gift_matching", BankFormat::gift, "Q {=a -> 1 =b -> 2}\n", {1, 3}, "matching"},
         BadCase{"gift_numerical", BankFormat::gift, "Q {#2:1}\n", {1, 3}, "numerical"},
         BadCase{"gift_essay", BankFormat::gift, "Q {}\n", {1, 3}, "essay"},
-        BadCase{"gift_weight", BankFormat::gift, "Q {~%50%a ~%50%b}\n", {1, 5}, "weight"},
+        BadCase{"gift_partial_credit",
+                BankFormat::gift,
+                "Q {~%50%a ~%50%b}\n",
+                {1, 5},
+                "a multiple-response question (partial credit such as %50%)"},
+        BadCase{"gift_partial_credit_beside_full",
+                BankFormat::gift,
+                "Q {=a ~%25%b ~c}\n",
+                {1, 8},
+                "multiple-response"},
         BadCase{"gift_description",
                 BankFormat::gift,
                 "Q {=a ~b}\n\nJust some text\n",
@@ -425,6 +451,8 @@ TEST(BankRoundTrip, GiftKeepsItsSpecialCharactersAndBeginnings) {
       {"[html] ~=#{}:\\ // \\n\nsecond line",
        {"=a", "~b", "#c", "{d}", "e\\", "50% f", "%g"},
        "#c"},
+      // Beginnings the reader takes for a weight or a format marker.
+      {"Marked", {"%0%h", "%-5%i", "%100%j", "[moodle]k", "[plain]l"}, "%100%j"},
       {"-> ::T:: x", {"a -> b", "True"}, "a -> b"},
       {"Only these", {"True", "False"}, "False"},
   };

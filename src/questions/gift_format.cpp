@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 #include "questions/bank_formats.h"
 
@@ -82,16 +83,52 @@ std::string plain_text(std::string_view raw) {
   return std::string(trim_blanks(unescape(raw)));
 }
 
-bool starts_with_weight(std::string_view body) {
-  // %50%, %-25%, %33.333%
-  if (!body.starts_with('%')) return false;
+// An answer's weight (%50%, %-33.33333%, %100%) at the start of body: its
+// text and where it ends, if there is one.
+struct Weight {
+  std::string_view text;  // "-33.33333"
+  std::size_t end;        // just past the closing '%'
+};
+std::optional<Weight> weight_at_start(std::string_view body) {
+  if (!body.starts_with('%')) return std::nullopt;
   std::size_t i = 1;
   if (i < body.size() && body[i] == '-') ++i;
   const std::size_t digits = i;
   while (i < body.size() && (std::isdigit(static_cast<unsigned char>(body[i])) || body[i] == '.')) {
     ++i;
   }
-  return i > digits && i < body.size() && body[i] == '%';
+  if (i == digits || i >= body.size() || body[i] != '%') return std::nullopt;
+  return Weight{body.substr(1, i - 1), i + 1};
+}
+
+// How the platform takes a weight for a single-answer question: full credit
+// (100) is the right answer, none or a penalty (0 or below) a wrong one, and
+// anything between is partial credit.
+enum class Credit { kFull, kNone, kPartial };
+Credit credit_of(std::string_view weight) {
+  const bool negative = weight.starts_with('-');
+  if (negative) weight.remove_prefix(1);
+  const bool zero = weight.find_first_not_of("0.") == std::string_view::npos;
+  if (negative || zero) return Credit::kNone;
+  const auto point = weight.find('.');
+  std::string_view whole = weight.substr(0, point);
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : weight.substr(point + 1);
+  const bool exactly_100 =
+      whole == "100" && fraction.find_first_not_of('0') == std::string_view::npos;
+  return exactly_100 ? Credit::kFull : Credit::kPartial;
+}
+
+// A text-format marker the platform writes at the start of a text; it is not
+// part of what is shown.
+constexpr std::string_view kFormatMarkers[] = {"[plain]", "[markdown]", "[html]", "[moodle]"};
+
+std::string_view without_format_marker(std::string_view text) {
+  for (const std::string_view marker : kFormatMarkers) {
+    if (text.starts_with(marker)) return text.substr(marker.size());
+  }
+  return text;
 }
 
 bool is_true_false(std::string_view word, bool& value) {
@@ -118,7 +155,8 @@ class GiftReader {
     Block block;
     std::size_t start = 0;
     while (start <= text.size()) {
-      std::size_t end = text.find('\n', start);
+      // A lone CR ends a line too, as in old Mac files (CR LF is LF already).
+      std::size_t end = text.find_first_of("\r\n", start);
       if (end == std::string_view::npos) end = text.size();
       const std::string_view line = text.substr(start, end - start);
       const std::string_view content = trim_blanks(line);
@@ -160,12 +198,7 @@ class GiftReader {
       }
       i = skip_blanks(close + 2);
     }
-    for (const std::string_view marker : {"[plain]", "[markdown]", "[html]", "[moodle]"}) {
-      if (text.substr(i).starts_with(marker)) {
-        i += marker.size();
-        break;
-      }
-    }
+    i += text.substr(i).size() - without_format_marker(text.substr(i)).size();
 
     const std::size_t open = find_unescaped(text, "{", i);
     if (open == std::string_view::npos) {
@@ -194,7 +227,18 @@ class GiftReader {
   void read_answers(const Block& block, std::size_t open, std::size_t close,
                     ReadQuestion& q) const {
     const std::string_view text = block.text();
-    const std::string_view inside = text.substr(open + 1, close - open - 1);
+    // General feedback (####...) is cut off first: a '~' or '=' in it is its
+    // text, not an answer.
+    std::size_t answers_end = close;
+    for (std::size_t hash = open + 1;
+         (hash = find_unescaped(text, "#", hash)) < close && hash != std::string_view::npos;
+         ++hash) {
+      if (text.substr(hash, 4) == "####") {
+        answers_end = hash;
+        break;
+      }
+    }
+    const std::string_view inside = text.substr(open + 1, answers_end - open - 1);
     const std::string_view content = trim_blanks(inside);
     if (content.empty()) fail(block, open, "an essay question, which this exam cannot show");
     if (content.starts_with('#')) {
@@ -215,20 +259,30 @@ class GiftReader {
     std::size_t at = open + 1;
     for (;;) {
       at = text.find_first_not_of(" \t\r\n\v\f", at);
-      if (at >= close) break;
+      if (at >= answers_end) break;
       const char mark = text[at];
       if (mark != '=' && mark != '~') fail(block, at, "expected '=' or '~' before an answer");
-      std::size_t end = find_unescaped(text, "=~}", at + 1);
-      const std::string_view body = text.substr(at + 1, end - at - 1);
-      // Blanks before a weight do not hide it: the answer is read trimmed.
-      if (starts_with_weight(trim_blanks(body))) {
-        fail(block, at + 1, "an answer weight such as %50%, which this exam cannot show");
+      const std::size_t end = std::min(find_unescaped(text, "=~}", at + 1), answers_end);
+      std::string_view body = trim_blanks(text.substr(at + 1, end - at - 1));
+      // A weight, after blanks too: %100% is the right answer, 0 or below a
+      // wrong one (a penalty), anything between partial credit.
+      bool right = mark == '=';
+      if (const auto weight = weight_at_start(body)) {
+        const Credit credit = credit_of(weight->text);
+        if (credit == Credit::kPartial) {
+          fail(block, at + 1,
+               "a multiple-response question (partial credit such as %" +
+                   std::string(weight->text) + "%), which this exam cannot show");
+        }
+        right = credit == Credit::kFull;
+        body = body.substr(weight->end);
       }
       const auto answer_end = find_unescaped(body, "#", 0);
-      const std::string_view answer = body.substr(0, answer_end);
+      const std::string_view answer =
+          without_format_marker(trim_blanks(body.substr(0, answer_end)));
       if (answer.find("->") != std::string_view::npos) any_pairing = true;
-      any_wrong = any_wrong || mark == '~';
-      if (mark == '=') q.right.push_back(q.options.size());
+      any_wrong = any_wrong || !right;
+      if (right) q.right.push_back(q.options.size());
       q.options.push_back(plain_text(answer));
       q.option_at.push_back(block.source_offset(at));
       at = end;
@@ -283,7 +337,11 @@ std::string write_gift(const QuestionBank& bank) {
     out += " {\n";
     for (const auto& option : q.options) {
       out += option == q.answer ? "=" : "~";
-      out += escape(trim_blanks(option));
+      // An option beginning like a marker or a weight is marked plain, which
+      // keeps its beginning as text.
+      const std::string_view text = trim_blanks(option);
+      if (text.starts_with('[') || text.starts_with('%')) out += "[plain]";
+      out += escape(text);
       out += '\n';
     }
     out += "}\n";
