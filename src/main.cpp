@@ -93,6 +93,10 @@ std::vector<ConfigFile> config_files() {
 std::optional<QuestionBank> load_bank(const Options& options) {
   if (!options.bank) return make_question_bank();
   try {
+    // A ".txt" named so may be a learning platform's GIFT export.
+    if (options.bank_format_from_name && *options.bank_format == BankFormat::aiken) {
+      return read_txt_bank_file(*options.bank);
+    }
     return read_bank_file(*options.bank, *options.bank_format);
   } catch (const BankError& e) {
     print_error(*options.bank + ":" + std::to_string(e.at().line) + ":" +

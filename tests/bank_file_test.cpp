@@ -222,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"gift_matching", BankFormat::gift, "Q {=a -> 1 =b -> 2}\n", {1, 3}, "matching"},
         BadCase{"gift_numerical", BankFormat::gift, "Q {#2:1}\n", {1, 3}, "numerical"},
         BadCase{"gift_essay", BankFormat::gift, "Q {}\n", {1, 3}, "essay"},
+        BadCase{"aiken_that_is_gift",
+                BankFormat::aiken,
+                "Q {=a ~b}\n",
+                {1, 1},
+                "the question has no \"ANSWER:\" line; the file holds GIFT answer braces: give "
+                "--bank-format gift"},
         BadCase{"gift_partial_credit",
                 BankFormat::gift,
                 "Q {~%50%a ~%50%b}\n",

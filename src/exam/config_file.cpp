@@ -193,6 +193,7 @@ void apply_config(Options& options, const std::vector<ConfigFile>& files) {
       spec.set(options, setting.value);
       if (key == "bank") {
         const auto format = file.settings.find("bank-format");
+        options.bank_format_from_name = format == file.settings.end();
         options.bank_format = format != file.settings.end()
                                   ? bank_format_named(format->second.value)
                                   : bank_format_of_path(*options.bank);

@@ -205,6 +205,7 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (options.bank && !options.bank_format) {
     options.bank_format = bank_format_of_path(*options.bank);
+    options.bank_format_from_name = true;
     if (!options.bank_format) {
       throw UsageError("cannot tell the format of '" + *options.bank +
                        "' from its name; give --bank-format gift, aiken or json");

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> certificate;     // a folder for completion certificates
   std::optional<std::string> bank;            // a question bank file
   std::optional<BankFormat> bank_format;      // its format, when given or told by its name
+  bool bank_format_from_name = false;         // told by the name, not given
   std::optional<BankFormat> export_bank;      // write the bank in use in this format, and exit
   std::optional<Shuffle> shuffle;             // what each attempt shuffles
   std::optional<int> draw;                    // questions drawn for each attempt

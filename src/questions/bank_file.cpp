@@ -26,7 +26,13 @@ QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
       read = read_gift(source);
       break;
     case BankFormat::aiken:
-      read = read_aiken(source);
+      try {
+        read = read_aiken(source);
+      } catch (const BankError& e) {
+        if (!looks_like_gift(source.text())) throw;
+        throw BankError(e.at(), std::string(e.what()) +
+                                    "; the file holds GIFT answer braces: give --bank-format gift");
+      }
       break;
     case BankFormat::json:
       read = read_json(source);
@@ -37,6 +43,11 @@ QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
 
 QuestionBank read_bank_file(const std::string& path, BankFormat format) {
   return read_bank_text(read_whole_file(path), format);
+}
+
+QuestionBank read_txt_bank_file(const std::string& path) {
+  const std::string bytes = read_whole_file(path);
+  return read_bank_text(bytes, looks_like_gift(bytes) ? BankFormat::gift : BankFormat::aiken);
 }
 
 std::string write_bank(const QuestionBank& bank, BankFormat format) {

@@ -15,5 +15,9 @@ QuestionBank read_bank_text(std::string_view bytes, BankFormat format);
 // 16 MiB; faults of the file itself are reported at line 1, column 1.
 QuestionBank read_bank_file(const std::string& path, BankFormat format);
 
+// A ".txt" bank whose format was not given: GIFT when it holds GIFT answer
+// braces (learning platforms name their GIFT exports .txt), else Aiken.
+QuestionBank read_txt_bank_file(const std::string& path);
+
 // The bank as a file of the given format.
 std::string write_bank(const QuestionBank& bank, BankFormat format);

@@ -7,6 +7,9 @@
 #include "questions/bank_check.h"
 #include "questions/bank_source.h"
 
+// Whether the text holds GIFT answer braces ({...} not escaped): a ".txt"
+// file exported by a learning platform is GIFT, not Aiken.
+bool looks_like_gift(std::string_view text);
 std::vector<ReadQuestion> read_gift(const BankSource& source);
 std::vector<ReadQuestion> read_aiken(const BankSource& source);
 std::vector<ReadQuestion> read_json(const BankSource& source);

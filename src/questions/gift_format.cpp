@@ -314,6 +314,12 @@ std::string escape(std::string_view text) {
 
 }  // namespace
 
+bool looks_like_gift(std::string_view text) {
+  const auto open = find_unescaped(text, "{", 0);
+  return open != std::string_view::npos &&
+         find_unescaped(text, "}", open + 1) != std::string_view::npos;
+}
+
 std::vector<ReadQuestion> read_gift(const BankSource& source) {
   return GiftReader(source).read();
 }

@@ -131,6 +131,26 @@ TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {
   std::filesystem::remove_all(folder);
 }
 
+// Learning platforms name their GIFT exports .txt: such a file is read as
+// GIFT unless a format is given.
+TEST(CommandLine, ATxtBankHoldingGiftIsReadAsGift) {
+  const std::string folder = testing::TempDir() + "quiz-cli-txt-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/export.txt") << "Which? {=right ~wrong}\n";
+  std::ofstream(folder + "/aiken.txt") << "Which?\nA. right\nB. wrong\nANSWER: A\n";
+  const Outcome gift = run({"--bank", folder + "/export.txt", "--export-bank", "gift"});
+  EXPECT_EQ(gift.status, 0) << gift.err;
+  EXPECT_EQ(gift.out, "::Q1:: Which? {\n=right\n~wrong\n}\n");
+  const Outcome aiken = run({"--bank", folder + "/aiken.txt", "--export-bank", "gift"});
+  EXPECT_EQ(aiken.out, gift.out);
+  const Outcome forced = run({"--bank", folder + "/export.txt", "--bank-format", "aiken"});
+  EXPECT_EQ(forced.status, 2);
+  EXPECT_TRUE(
+      forced.err.ends_with("; the file holds GIFT answer braces: give --bank-format gift\n"))
+      << forced.err;
+  std::filesystem::remove_all(folder);
+}
+
 TEST(CommandLine, ExportBankWritesTheBankInUseAndExits) {
   const std::string folder = testing::TempDir() + "quiz-cli-export-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
