@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <ctime>
 
-void write_listing(int fd, std::string_view bytes) {
+bool write_listing(int fd, std::string_view bytes) {
   // Block SIGPIPE for this thread while writing, and swallow one raised by the
   // write, so a broken pipe costs the text and nothing else even when the
   // process has not ignored the signal.
@@ -40,6 +40,7 @@ void write_listing(int fd, std::string_view bytes) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return bytes.empty();
 }
 
 namespace {
@@ -91,25 +92,11 @@ void ListingOutput::write_what_fits() {
   while (!pending_.empty() && can_take_more(fd_)) {
     // At most PIPE_BUF bytes: a pipe that polls writable takes them at once.
     const std::size_t chunk = std::min<std::size_t>(pending_.size(), PIPE_BUF);
-    sigset_t pipe_only;
-    sigset_t previous;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-    const ssize_t written = ::write(fd_, pending_.data(), chunk);
-    const int error = errno;
-    if (written < 0 && error == EPIPE && sigismember(&previous, SIGPIPE) == 0) {
-      const timespec no_wait{};
-      while (sigtimedwait(&pipe_only, nullptr, &no_wait) == -1 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (written < 0) {
-      if (error == EINTR || error == EAGAIN) continue;
+    if (!write_listing(fd_, std::string_view(pending_).substr(0, chunk))) {
       pending_.clear();  // a closed pipe or descriptor loses the listing, nothing else
       break;
     }
-    pending_.erase(0, static_cast<std::size_t>(written));
+    pending_.erase(0, chunk);
   }
   wait_for_reader(!pending_.empty());
 }

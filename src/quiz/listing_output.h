@@ -8,8 +8,8 @@
 // Writes all of bytes to the file descriptor, retrying short writes. A closed
 // descriptor or a pipe without a reader loses the text but neither raises
 // SIGPIPE nor reports anything: the listing is a courtesy, the window is what
-// matters.
-void write_listing(int fd, std::string_view bytes);
+// matters. Returns whether all of it was written.
+bool write_listing(int fd, std::string_view bytes);
 
 // The listing's way out, which never waits on a reader. To a file or a
 // terminal it is written at once. To a pipe or a socket, what fits now goes
