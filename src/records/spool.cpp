@@ -3,7 +3,6 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,25 +80,22 @@ void Spool::add(const std::string& key, const Attempt& attempt) {
 
 std::vector<Spool::Entry> Spool::pending(const std::vector<std::string>& keys) {
   std::error_code error;
-  if (!fs::exists(path_, error)) return {};
+  if (!fs::exists(path_, error) || keys.empty()) return {};
   const auto db = open_spool(path_);
+  std::string placeholders = "?";
+  for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
   std::vector<Entry> entries;
-  for (const auto& key : keys) {
-    for (const auto& row : db->run(
-             "SELECT seq, attempt_id, attempt FROM pending WHERE target = ? ORDER BY seq", {key})) {
-      Entry entry{integer_of(row[0]), text_of(row[1]), std::nullopt, {}};
-      if (std::ranges::any_of(entries, [&](const Entry& e) { return e.seq == entry.seq; })) {
-        continue;  // two keys the same
-      }
-      try {
-        entry.attempt = attempt_from_json(text_of(row[2]));
-      } catch (const std::exception& e) {
-        entry.fault = e.what();
-      }
-      entries.push_back(std::move(entry));
+  for (const auto& row : db->run("SELECT seq, attempt_id, attempt FROM pending WHERE target IN (" +
+                                     placeholders + ") ORDER BY seq",
+                                 std::vector<SqliteDb::Value>(keys.begin(), keys.end()))) {
+    Entry entry{integer_of(row[0]), text_of(row[1]), std::nullopt, {}};
+    try {
+      entry.attempt = attempt_from_json(text_of(row[2]));
+    } catch (const std::exception& e) {
+      entry.fault = e.what();
     }
+    entries.push_back(std::move(entry));
   }
-  std::ranges::sort(entries, {}, &Entry::seq);
   return entries;
 }
 
