@@ -173,10 +173,8 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     rules.seed = options.seed ? *options.seed : random_seed();
     rules.order =
         make_order(questions, options.shuffle.value_or(Shuffle::kNone), options.draw, *rules.seed);
-    reordered = questions_as_shown(questions, rules.order);
+    reordered = questions_as_shown(questions, *rules.order);
     shown_questions = reordered;
-  } else {
-    rules.order = bank_order(questions);
   }
   Sitting sitting(options.candidate, questions, std::move(rules), bank_identity);
   std::future<std::optional<std::string>> saving;
@@ -193,7 +191,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   hooks.time_limit_minutes = options.time_limit;
   hooks.pass_mark = options.pass_mark;
   hooks.ask_candidate_name = (recorder || options.certificate) && !options.candidate.has_value();
-  if (recorder || options.time_limit || options.certificate || options.pass_mark) {
+  if (recorder || options.time_limit || options.certificate) {
     hooks.started = [&](const std::string& typed) {
       sitting.start(typed);
       if (countdown) countdown->start();

@@ -139,7 +139,7 @@ TEST(Sitting, TheRecordReproducesTheScreensShown) {
   rules.seed = 99;
   rules.order = make_order(bank, Shuffle::kBoth, 4, *rules.seed);
   rules.pass_mark = parse_pass_mark("50");
-  const auto shown = questions_as_shown(bank, rules.order);
+  const auto shown = questions_as_shown(bank, *rules.order);
   Answers answers(shown);
   // On screen: the right option of the first two, the first option shown of
   // the third (wrong unless the right one came first), nothing on the fourth.
@@ -162,7 +162,7 @@ TEST(Sitting, TheRecordReproducesTheScreensShown) {
   for (std::size_t i = 0; i < 4; ++i) {
     const AnswerRecord& r = attempt.answers[i];
     EXPECT_EQ(r.shown_position, static_cast<int>(i));
-    EXPECT_EQ(r.position, rules.order.questions[i]);
+    EXPECT_EQ(r.position, rules.order->questions[i]);
     EXPECT_EQ(r.prompt, shown[i].prompt);
     EXPECT_EQ(r.options_shown, shown[i].options);
     EXPECT_EQ(r.correct, bank[static_cast<std::size_t>(r.position)].answer);

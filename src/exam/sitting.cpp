@@ -25,21 +25,22 @@ Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) con
   a.ended_by = ended_by;
   a.bank_sha256 = bank_identity_;
   a.score = answers.score();
-  a.questions = static_cast<int>(rules_.order.questions.size());
+  const ShownOrder order = rules_.order ? *rules_.order : bank_order(bank_);
+  a.questions = static_cast<int>(order.questions.size());
   a.percent = format_percent(a.score, a.questions);
   if (rules_.seed) a.seed = std::to_string(*rules_.seed);
   if (rules_.pass_mark) {
     a.pass_mark = rules_.pass_mark->text;
     a.passed = passes(a.score, a.questions, *rules_.pass_mark);
   }
-  for (std::size_t shown = 0; shown < rules_.order.questions.size(); ++shown) {
-    const int position = rules_.order.questions[shown];
+  for (std::size_t shown = 0; shown < order.questions.size(); ++shown) {
+    const int position = order.questions[shown];
     const Question& q = bank_[static_cast<std::size_t>(position)];
     AnswerRecord r;
     r.position = position;
     r.shown_position = static_cast<int>(shown);
     r.prompt = q.prompt;
-    for (const int k : rules_.order.options[shown]) {
+    for (const int k : order.options[shown]) {
       r.options_shown.push_back(q.options[static_cast<std::size_t>(k)]);
     }
     r.correct = q.answer;

@@ -17,7 +17,7 @@
 class Sitting {
  public:
   struct Rules {
-    ShownOrder order;                   // of the bank: what is shown, in what order
+    std::optional<ShownOrder> order;    // what is shown, in what order; none: the bank as written
     std::optional<std::uint64_t> seed;  // the order's seed, when it was drawn
     std::optional<PassMark> pass_mark;
   };
