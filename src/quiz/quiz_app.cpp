@@ -136,12 +136,17 @@ void QuizApp::display_title() {
   tk_.call("pack", *title_label, "-pady", tk::list(px(10), px(20)));
 }
 
-void QuizApp::display_question() {
+// Everything on the screen but the title label, if it is still there.
+void QuizApp::clear_below_title() {
   for (const auto& child : tk_.children(master)) {
     const bool is_title =
         child == title_label && tk_.call("winfo", "class", child).str() == "Label";
     if (!is_title) tk_.call("destroy", child);
   }
+}
+
+void QuizApp::display_question() {
+  clear_below_title();
   // The previous question's radio buttons are gone, and with them the only users of its variable.
   release_var();
   leave_scrolling_question();

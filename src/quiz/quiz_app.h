@@ -79,6 +79,7 @@ class QuizApp {
   void release_var();
   void display_name_entry();
   bool accept_candidate_name();
+  void clear_below_title();
   void build_question(const std::string& body, const std::string& buttons);
   // A question taller than any window the screen allows (scrolling_question.cpp).
   void display_question_scrolling();

@@ -12,11 +12,7 @@ constexpr const char* kPageKeys[] = {"<Prior>", "<Next>"};
 }  // namespace
 
 void QuizApp::display_question_scrolling() {
-  for (const auto& child : tk_.children(master)) {
-    const bool is_title =
-        child == title_label && tk_.call("winfo", "class", child).str() == "Label";
-    if (!is_title) tk_.call("destroy", child);
-  }
+  clear_below_title();
   question_scrolls_ = true;
 
   // Made before the bar, so Tab reaches the options before the buttons; the
