@@ -15,14 +15,14 @@ constexpr std::size_t kMaxConfigBytes = 64 * 1024;
 // The keys a file may set: the options the table marks so, as one text
 // for messages ("record, certificate, ...").
 bool is_key(std::string_view key) {
-  const OptionSpec* spec = find_option(key);
-  return spec != nullptr && spec->in_files;
+  const OptionRow* row = find_option(key);
+  return row != nullptr && row->in_files;
 }
 
 std::string key_list() {
   std::string list;
-  for (const auto& spec : option_table()) {
-    if (spec.in_files) list += (list.empty() ? "" : ", ") + std::string(spec.name);
+  for (const auto& row : option_table()) {
+    if (row.in_files) list += (list.empty() ? "" : ", ") + std::string(row.name);
   }
   return list;
 }
@@ -188,9 +188,9 @@ void apply_config(Options& options, const std::vector<ConfigFile>& files) {
   for (const ConfigFile& file : files) {
     for (const auto& [key, setting] : file.settings) {
       if (key == "bank-format") continue;  // goes with its own file's bank, below
-      const OptionSpec& spec = *find_option(key);
-      if (spec.is_set(options)) continue;
-      spec.set(options, setting.value);
+      const OptionRow& row = *find_option(key);
+      if (row.is_set(options)) continue;
+      row.set(options, setting.value);
       if (key == "bank") {
         const auto format = file.settings.find("bank-format");
         options.bank_format_from_name = format == file.settings.end();

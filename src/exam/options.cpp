@@ -37,7 +37,7 @@ std::optional<Number> plain_number(const std::string& value, Number low, Number 
   return number;
 }
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"record", "TARGET", true,
      "keep every finished attempt in TARGET: a SQLite\n"
      "file path, or a PostgreSQL URI (postgresql://...)\n"
@@ -147,12 +147,12 @@ std::string with_separator(const std::string& fault) {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() {
+std::span<const OptionRow> option_table() {
   return kOptions;
 }
 
-const OptionSpec* find_option(std::string_view name) {
-  const auto found = std::ranges::find(kOptions, name, &OptionSpec::name);
+const OptionRow* find_option(std::string_view name) {
+  const auto found = std::ranges::find(kOptions, name, &OptionRow::name);
   return found == std::end(kOptions) ? nullptr : &*found;
 }
 
@@ -168,7 +168,7 @@ Options parse_options(const std::vector<std::string>& args) {
   const int argc = static_cast<int>(copies.size());
 
   std::vector<std::string> names;
-  for (const auto& spec : kOptions) names.emplace_back(spec.name);
+  for (const auto& row : kOptions) names.emplace_back(row.name);
   std::vector<option> long_options;
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     long_options.push_back({names[i].c_str(),
@@ -194,9 +194,9 @@ Options parse_options(const std::vector<std::string>& args) {
       }
       throw UsageError("unknown option '" + std::string(word) + "'");
     }
-    const OptionSpec& spec = kOptions[id - 1000];
-    if (const auto fault = spec.set(options, optarg != nullptr ? optarg : "")) {
-      throw UsageError("option '--" + std::string(spec.name) + "'" + with_separator(*fault));
+    const OptionRow& row = kOptions[id - 1000];
+    if (const auto fault = row.set(options, optarg != nullptr ? optarg : "")) {
+      throw UsageError("option '--" + std::string(row.name) + "'" + with_separator(*fault));
     }
   }
   if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
@@ -230,17 +230,17 @@ std::string usage_text() {
       "A multiple-choice exam in one window. With no options it keeps nothing.\n"
       "\n";
   std::string keys;
-  for (const auto& spec : kOptions) {
-    std::string head = "  --" + std::string(spec.name);
-    if (spec.argument != nullptr) head += " " + std::string(spec.argument);
+  for (const auto& row : kOptions) {
+    std::string head = "  --" + std::string(row.name);
+    if (row.argument != nullptr) head += " " + std::string(row.argument);
     head.resize(std::max<std::size_t>(head.size() + 1, 27), ' ');
-    std::string_view help = spec.help;
+    std::string_view help = row.help;
     for (bool first = true; !help.empty(); first = false) {
       const auto end = help.find('\n');
       text += (first ? head : std::string(27, ' ')) + std::string(help.substr(0, end)) + "\n";
       help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
     }
-    if (spec.in_files) keys += (keys.empty() ? "" : ", ") + std::string(spec.name);
+    if (row.in_files) keys += (keys.empty() ? "" : ", ") + std::string(row.name);
   }
   // The keys, wrapped as the lines above.
   std::string key_lines = "  ";

@@ -40,7 +40,7 @@ class UsageError : public std::runtime_error {
 
 // One option: the command line, the configuration files, --help and the
 // manual page all come from this table, so adding an option is adding a row.
-struct OptionSpec {
+struct OptionRow {
   std::string_view name;  // the long option, and the file's key
   const char* argument;   // its value's name in --help, or nullptr for none
   bool in_files;          // may be set in a configuration file
@@ -50,8 +50,8 @@ struct OptionSpec {
   std::optional<std::string> (*set)(Options& options, const std::string& value);
   bool (*is_set)(const Options& options);
 };
-std::span<const OptionSpec> option_table();
-const OptionSpec* find_option(std::string_view name);
+std::span<const OptionRow> option_table();
+const OptionRow* find_option(std::string_view name);
 
 // Parses GNU-style long options (also "--name=value"); throws UsageError.
 Options parse_options(const std::vector<std::string>& args);
