@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "command_output.h"
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/recorder.h"
@@ -352,11 +353,14 @@ TEST(TimeText, RoundTripsToTheMicrosecond) {
   EXPECT_EQ(parse_iso_utc("2026-12-15T09:00:01.234567Z trailing"), std::nullopt);
 }
 
-// A store made by release 1.0 (schema 1, kept as a fixture): a SQLite file
+// A store made by release 1.0 (schema 1, kept as a dump): a SQLite file
 // is upgraded in place on first use, keeping what it holds.
 TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
-  std::filesystem::copy_file(QUIZ_FIXTURES "/store-1.0.sqlite", fresh.target());
+  // The store is made from its dump, kept as text beside the tests.
+  ASSERT_EQ(command_output("sqlite3 '" + fresh.target() +
+                           "' < " QUIZ_FIXTURES "/store-1.0.sql && echo made"),
+            "made\n");
   std::vector<std::string> before;
   {
     SqliteDb db(fresh.target(), SQLITE_OPEN_READONLY);
