@@ -31,7 +31,8 @@ std::optional<Number> plain_number(const std::string& value, Number low, Number 
   const char* end = value.data() + value.size();
   if (value.empty() || (value.size() > 1 && value[0] == '0') ||
       value.find_first_not_of("0123456789") != std::string::npos ||
-      std::from_chars(value.data(), end, number).ptr != end || number < low || number > high) {
+      std::from_chars(value.data(), end, number).ec != std::errc() || number < low ||
+      number > high) {
     return std::nullopt;
   }
   return number;

@@ -123,6 +123,10 @@ TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
       {"record\n", ":1: expected 'key = value'"},
       {"record =\n", ":1: 'record' needs a value"},
       {"time-limit = 30\ntime-limit = 40\n", ":2: 'time-limit' is already set on line 1"},
+      {"shuffle = everything\n", ":1: 'shuffle' needs questions, options or both"},
+      {"draw = 0\n", ":1: 'draw' needs a number of questions from 1"},
+      {"pass-mark = 80%\n", ":1: 'pass-mark' needs a percentage from 0 to 100"},
+      {"seed = 7\n", ":1: unknown key 'seed'"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -68,6 +68,23 @@ TEST(Options, BadCommandLinesNameTheirFault) {
        "option '--time-limit' needs whole minutes from 1 to 600, not 'forty'"},
       {{"--time-limit", "0040"},
        "option '--time-limit' needs whole minutes from 1 to 600, not '0040'"},
+      {{"--shuffle", "answers"},
+       "option '--shuffle' needs questions, options or both, not 'answers'"},
+      {{"--draw", "0"},
+       "option '--draw' needs a number of questions from 1 to the bank's, not '0'"},
+      {{"--draw", "1001"},
+       "option '--draw' needs a number of questions from 1 to the bank's, not '1001'"},
+      {{"--draw", "+5"},
+       "option '--draw' needs a number of questions from 1 to the bank's, not '+5'"},
+      {{"--seed", "18446744073709551616"},
+       "option '--seed' needs a number from 0 to 18446744073709551615, not '18446744073709551616'"},
+      {{"--seed", "-1"}, "option '--seed' needs a number from 0 to 18446744073709551615, not '-1'"},
+      {{"--pass-mark", "100.01"},
+       "option '--pass-mark' needs a percentage from 0 to 100 with at most two decimals, not "
+       "'100.01'"},
+      {{"--pass-mark", "80%"},
+       "option '--pass-mark' needs a percentage from 0 to 100 with at most two decimals, not "
+       "'80%'"},
   };
   for (const auto& c : cases) {
     try {
@@ -77,4 +94,32 @@ TEST(Options, BadCommandLinesNameTheirFault) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+// What the options ask together, once the bank is known.
+TEST(Options, ADrawNoLargerThanTheBankAndASeedOnlyWithAnOrder) {
+  EXPECT_NO_THROW(check_against_bank(parse({"--draw", "30"}), 30));
+  EXPECT_NO_THROW(check_against_bank(parse({"--shuffle", "both", "--seed", "0"}), 30));
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"--draw", "31"},
+       "option '--draw' needs a number of questions from 1 to the bank's 30, not '31'"},
+      {{"--seed", "7"}, "option '--seed' needs '--shuffle' or '--draw', whose order it replays"},
+  };
+  for (const auto& c : cases) {
+    try {
+      check_against_bank(parse(c.words), 30);
+      ADD_FAILURE() << "accepted " << c.words[0];
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  const Options all = parse({"--shuffle", "options", "--draw", "5", "--seed",
+                             "18446744073709551615", "--pass-mark", "66.67"});
+  EXPECT_EQ(all.shuffle, Shuffle::kOptions);
+  EXPECT_EQ(all.draw, 5);
+  EXPECT_EQ(all.seed, 18446744073709551615ULL);
+  EXPECT_EQ(all.pass_mark->hundredths, 6667);
 }
