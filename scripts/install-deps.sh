@@ -14,6 +14,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-common libssl-dev
   nlohmann-json3-dev
   libcairo2-dev libpango1.0-dev poppler-utils fonts-dejavu-core fonts-wqy-microhei
+  libxml2-dev
   clang libclang-rt-14-dev
 )
 

@@ -89,18 +89,31 @@ std::vector<ConfigFile> config_files() {
   return files;
 }
 
-// The bank the exam asks: the built-in one, or a file checked whole.
+// "FILE:LINE:COLUMN: " for a place in the bank file.
+std::string bank_place(const std::string& path, TextPosition at) {
+  return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+}
+
+// The bank the exam asks: the built-in one, or a file checked whole. The
+// questions of a mixed bank left out are named, one line each.
 std::optional<QuestionBank> load_bank(const Options& options) {
   if (!options.bank) return make_question_bank();
   try {
-    // A ".txt" named so may be a learning platform's GIFT export.
-    if (options.bank_format_from_name && *options.bank_format == BankFormat::aiken) {
-      return read_txt_bank_file(*options.bank);
+    CheckedBank read =
+        read_bank_file(*options.bank, {*options.bank_format, options.bank_format_from_name,
+                                       options.skip_unsupported.value_or(false)});
+    for (const auto& skipped : read.skipped) {
+      print_error(bank_place(*options.bank, skipped.at) + "skipped: " + skipped.kind);
     }
-    return read_bank_file(*options.bank, *options.bank_format);
+    if (!read.skipped.empty()) {
+      const std::size_t shown = read.bank.size();
+      print_error(*options.bank + ": " + std::to_string(shown) +
+                  (shown == 1 ? " question read, " : " questions read, ") +
+                  std::to_string(read.skipped.size()) + " skipped");
+    }
+    return std::move(read.bank);
   } catch (const BankError& e) {
-    print_error(*options.bank + ":" + std::to_string(e.at().line) + ":" +
-                std::to_string(e.at().column) + ": " + e.what());
+    print_error(bank_place(*options.bank, e.at()) + e.what());
     return std::nullopt;
   }
 }
@@ -264,7 +277,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::optional<QuestionBank> bank = load_bank(options);
+  std::optional<QuestionBank> bank;
+  try {
+    bank = load_bank(options);
+  } catch (const std::exception& e) {
+    print_error(e.what());  // the HTML reader's module missing, or out of memory
+    return 1;
+  }
   if (!bank) return 2;
   const QuestionBank& questions = *bank;
   try {
@@ -273,7 +292,16 @@ int main(int argc, char** argv) {
     print_error(std::string(e.what()) + " (see quiz --help)");
     return 2;
   }
-  if (options.export_bank) return write_out(write_bank(questions, *options.export_bank));
+  if (options.export_bank) {
+    std::string written;
+    try {
+      written = write_bank(questions, *options.export_bank);
+    } catch (const std::invalid_argument& e) {
+      print_error(std::string("cannot write the bank in that format: ") + e.what());
+      return 2;
+    }
+    return write_out(written);
+  }
   try {
     tk::find_executable(argv[0]);
     if (options.init_store) return init_store(*options.init_store);

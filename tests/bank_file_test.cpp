@@ -29,35 +29,34 @@ const Question kTwoPlusTwo(" What is 2+2? ", {"3", " 4", "5 "}, " 4");
 INSTANTIATE_TEST_SUITE_P(
     Formats, GoodBank,
     ::testing::Values(
-        GoodCase{
-            "gift_every_marker",
-            BankFormat::gift,
-            "// a comment\n"
-            "$CATEGORY: staff/safety\n"
-            "\n"
-            "::Sky::[html]<b>What</b> colour\\: is the \\{sky\\}? {\n"
-            "  =blue#right, well done\n"
-            "  ~green\\=grass#no\n"
-            "  // a comment among the answers\n"
-            "  ~red \\~ orange\n"
-            "  ####general feedback\n"
-            "}\n"
-            "\n\n"
-            "::Sun::The sun rises in the east.{T}\n"
-            "\n"
-            "It rains upward. {FALSE#feedback}\n"
-            "\n"
-            "[markdown]Is it true? {TRUE}\n"
-            "\n"
-            "Grant is {~buried =entombed ~living} in Grant's tomb.\n"
-            "\n"
-            "Back\\\\slash \\# and\\nnew line {F}\n",
-            {{"<b>What</b> colour: is the {sky}?", {"blue", "green=grass", "red ~ orange"}, "blue"},
-             {"The sun rises in the east.", {"True", "False"}, "True"},
-             {"It rains upward.", {"True", "False"}, "False"},
-             {"Is it true?", {"True", "False"}, "True"},
-             {"Grant is _____ in Grant's tomb.", {"buried", "entombed", "living"}, "entombed"},
-             {"Back\\slash # and\nnew line", {"True", "False"}, "False"}}},
+        GoodCase{"gift_every_marker",
+                 BankFormat::gift,
+                 "// a comment\n"
+                 "$CATEGORY: staff/safety\n"
+                 "\n"
+                 "::Sky::[html]<b>What</b> colour\\: is the \\{sky\\}? {\n"
+                 "  =blue#right, well done\n"
+                 "  ~green\\=grass#no\n"
+                 "  // a comment among the answers\n"
+                 "  ~red \\~ orange\n"
+                 "  ####general feedback\n"
+                 "}\n"
+                 "\n\n"
+                 "::Sun::The sun rises in the east.{T}\n"
+                 "\n"
+                 "It rains upward. {FALSE#feedback}\n"
+                 "\n"
+                 "[markdown]Is it true? {TRUE}\n"
+                 "\n"
+                 "Grant is {~buried =entombed ~living} in Grant's tomb.\n"
+                 "\n"
+                 "Back\\\\slash \\# and\\nnew line {F}\n",
+                 {{"What colour: is the {sky}?", {"blue", "green=grass", "red ~ orange"}, "blue"},
+                  {"The sun rises in the east.", {"True", "False"}, "True"},
+                  {"It rains upward.", {"True", "False"}, "False"},
+                  {"Is it true?", {"True", "False"}, "True"},
+                  {"Grant is _____ in Grant's tomb.", {"buried", "entombed", "living"}, "entombed"},
+                  {"Back\\slash # and\nnew line", {"True", "False"}, "False"}}},
         // As learning platforms write GIFT: a marker on each answer whose
         // format differs, general feedback holding '~' and '=', negative
         // marking, full credit written as %100%, old Mac line ends.
@@ -75,10 +74,77 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Negative?", {"a", "b", "c", "d"}, "a"},
                   {"Weighted?", {"full", "penalty"}, "full"},
                   {"Mac line ends?", {"yes", "no"}, "yes"}}},
+        // Texts in HTML: a question's text is HTML with its line breaks kept
+        // unless marked; an answer has its question's format unless marked.
+        GoodCase{
+            "gift_texts_in_html",
+            BankFormat::gift,
+            "Line one\nline <i>two</i> &amp;  more {=a&lt;b ~[plain]a&lt;b ~[html]x<br>y\n z}\n"
+            "\n"
+            "[html]<p dir=\"ltr\" style=\"text-align: left;\">Is it\nso?</p> {=<b>yes</b> ~no}\n"
+            "\n"
+            "[markdown]*as* <written> {=[markdown]**a** ~b}\n",
+            {{"Line one\nline two & more", {"a<b", "a&lt;b", "x\ny z"}, "a<b"},
+             {"Is it so?", {"yes", "no"}, "yes"},
+             {"*as* <written>", {"**a**", "b"}, "**a**"}}},
         GoodCase{"gift_crlf_and_byte_order_mark",
                  BankFormat::gift,
                  "\xEF\xBB\xBF::Q1:: Caf\xC3\xA9?\r\n{\r\n=yes\r\n~no\r\n}\r\n",
                  {{"Caf\xC3\xA9?", {"yes", "no"}, "yes"}}},
+        // Moodle XML as the platform exports it: categories, CDATA, HTML and
+        // its other formats, feedback and names not shown, a penalty a wrong
+        // option, true/false in both its forms.
+        GoodCase{
+            "moodlexml_as_exported",
+            BankFormat::moodlexml,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<quiz>\n"
+            "<!-- question: 0  -->\n"
+            "  <question type=\"category\">\n"
+            "    <category><text>$course$/top/Default</text></category>\n"
+            "  </question>\n"
+            "  <question type=\"multichoice\">\n"
+            "    <name><text>Capital</text></name>\n"
+            "    <questiontext format=\"html\">\n"
+            "      <text><![CDATA[<p dir=\"ltr\">The <b>capital</b>&nbsp;of France?</p>"
+            "<img src=\"@@PLUGINFILE@@/map.png\" alt=\"a map\">]]></text>\n"
+            "      <file name=\"map.png\" path=\"/\" encoding=\"base64\">iVBORw0KGgo=</file>\n"
+            "    </questiontext>\n"
+            "    <generalfeedback format=\"html\"><text>See the map</text></generalfeedback>\n"
+            "    <single>true</single>\n"
+            "    <answer fraction=\"100\" format=\"html\">\n"
+            "      <text>&lt;p&gt;Paris&lt;/p&gt;</text>\n"
+            "      <feedback format=\"html\"><text>Right</text></feedback>\n"
+            "    </answer>\n"
+            "    <answer fraction=\"-33.33333\"><text>Lyon &amp; Nice</text></answer>\n"
+            "    <answer fraction=\"0\" format=\"plain_text\"><text>&lt;b&gt;</text></answer>\n"
+            "    <hint format=\"html\"><text>Think</text></hint>\n"
+            "  </question>\n"
+            "  <question type=\"truefalse\">\n"
+            "    <questiontext format=\"moodle_auto_format\"><text>The sky\n"
+            "is   blue.</text></questiontext>\n"
+            "    <answer fraction=\"100\"><text>true</text></answer>\n"
+            "    <answer fraction=\"0\"><text>false</text></answer>\n"
+            "  </question>\n"
+            "  <question type=\"truefalse\">\n"
+            "    <questiontext format=\"plain_text\"><text> Old &lt;form&gt; "
+            "</text></questiontext>\n"
+            "    <answer fraction=\"0\"><text>Yes</text></answer>\n"
+            "    <answer fraction=\"100\"><text>No</text></answer>\n"
+            "  </question>\n"
+            "</quiz>\n",
+            {{"The capital of France?\n[image: a map]", {"Paris", "Lyon & Nice", "<b>"}, "Paris"},
+             {"The sky\nis blue.", {"True", "False"}, "True"},
+             {"Old <form>", {"True", "False"}, "False"}}},
+        // Read as UTF-8 whatever the declaration says: the bytes were checked.
+        GoodCase{
+            "moodlexml_declaring_another_encoding",
+            BankFormat::moodlexml,
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><quiz><question type=\"multichoice\">"
+            "<questiontext><text>Caf\xC3\xA9?</text></questiontext>"
+            "<answer fraction=\"100\"><text>oui</text></answer>"
+            "<answer fraction=\"0.0\"><text>non</text></answer></question></quiz>",
+            {{"Caf\xC3\xA9?", {"oui", "non"}, "oui"}}},
         GoodCase{"aiken_both_letterings",
                  BankFormat::aiken,
                  "What is 2+2?\n"
@@ -183,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                 BankFormat::gift,
                 "Q {=a =b ~c}\n",
                 {1, 3},
-                "more than one right option"},
+                "a multiple-response question (more than one right answer), which this exam "
+                "cannot show (--skip-unsupported leaves such questions out)"},
         BadCase{"equal_options",
                 BankFormat::aiken,
                 "Q\nA. a\nB. b\nC. a\nANSWER: A\n",
@@ -222,6 +289,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"gift_matching", BankFormat::gift, "Q {=a -> 1 =b -> 2}\n", {1, 3}, "matching"},
         BadCase{"gift_numerical", BankFormat::gift, "Q {#2:1}\n", {1, 3}, "numerical"},
         BadCase{"gift_essay", BankFormat::gift, "Q {}\n", {1, 3}, "essay"},
+        BadCase{
+            "moodlexml_multiple_response",
+            BankFormat::moodlexml,
+            "<quiz>\n  <question type=\"multichoice\"><single>false</single></question>\n</quiz>",
+            {2, 3},
+            "a multiple-response question, which this exam cannot show"},
+        BadCase{"moodlexml_partial_credit",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"multichoice\"><questiontext><text>Q</text></questiontext>\n"
+                "<answer fraction=\"50\"><text>a</text></answer>"
+                "<answer fraction=\"50\"><text>b</text></answer></question></quiz>",
+                {2, 1},
+                "a multiple-response question (partial credit such as 50%)"},
+        BadCase{"moodlexml_two_right_answers",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+                "<answer fraction=\"100\"><text>a</text></answer>"
+                "<answer fraction=\"100\"><text>b</text></answer></question></quiz>",
+                {1, 7},
+                "more than one right answer"},
         BadCase{"aiken_that_is_gift",
                 BankFormat::aiken,
                 "Q {=a ~b}\n",
@@ -286,6 +373,63 @@ INSTANTIATE_TEST_SUITE_P(
                 "Q\nA. a\nmore\nB. b\nANSWER: A\n",
                 {3, 1},
                 "expected the next option"},
+        BadCase{"moodlexml_malformed",
+                BankFormat::moodlexml,
+                "<quiz>\n  <question type=\"truefalse\">\n    "
+                "<questiontext><text>Q</text></questiontex>\n",
+                {3, 47},
+                "malformed XML: Opening and ending tag mismatch"},
+        // A document type is where entities would be declared: an external
+        // file, or one that expands a billion times. None is ever read.
+        BadCase{
+            "moodlexml_external_entity",
+            BankFormat::moodlexml,
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY secret SYSTEM \"/etc/passwd\">]>\n"
+            "<quiz><question type=\"essay\"><questiontext><text>&secret;</text></questiontext>"
+            "</question></quiz>",
+            {2, 1},
+            "a document type (<!DOCTYPE ...>), which a question bank has no use for"},
+        BadCase{"moodlexml_billion_laughs",
+                BankFormat::moodlexml,
+                "<!DOCTYPE quiz [<!ENTITY a \"lol\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+                "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                "]><quiz>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</quiz>",
+                {1, 1},
+                "a document type"},
+        BadCase{"moodlexml_undeclared_entity",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"truefalse\"><questiontext><text>&nbsp;</text>",
+                {1, 60},  // just past the reference
+                "malformed XML: Entity 'nbsp' not defined"},
+        BadCase{"moodlexml_empty_file",
+                BankFormat::moodlexml,
+                "\n",
+                {2, 1},
+                "malformed XML: the file is empty"},
+        BadCase{"moodlexml_not_a_quiz",
+                BankFormat::moodlexml,
+                "<?xml version=\"1.0\"?>\n<questions/>",
+                {2, 1},
+                "the document's element is <questions>; a Moodle XML bank is a <quiz>"},
+        BadCase{"moodlexml_question_without_type",
+                BankFormat::moodlexml,
+                "<quiz> <question/></quiz>",
+                {1, 8},
+                "a <question> with no type"},
+        BadCase{"moodlexml_fraction_not_a_number",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"multichoice\"><answer fraction=\"1e2\"/></question></quiz>",
+                {1, 36},
+                "the answer's fraction is not a number"},
+        BadCase{"moodlexml_empty_option",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+                "<answer fraction=\"100\"><text>a</text></answer>"
+                "<answer fraction=\"0\"><text><![CDATA[<p>&nbsp;</p>]]></text></answer>"
+                "</question></quiz>",
+                {1, 125},
+                "empty option"},
         BadCase{"json_syntax",
                 BankFormat::json,
                 "{\"questions\": [\n  {\"prompt\": tru}]}",
@@ -422,6 +566,112 @@ TEST_F(BankFileTest, AFileOfExactlySixteenMebibytesIsRead) {
   EXPECT_EQ(read_bank_file(write("full.json", text), BankFormat::json).size(), 1U);
 }
 
+// Every kind of question the exam cannot show, with the kind it is named.
+const std::pair<const char*, const char*> kMoodleKinds[] = {
+    {"essay", "an essay question"},
+    {"shortanswer", "a short-answer question"},
+    {"numerical", "a numerical question"},
+    {"matching", "a matching question"},
+    {"randomsamatch", "a matching question"},
+    {"description", "a description (text with no answers)"},
+    {"multianswer", "a cloze question (embedded answers)"},
+    {"ddwtos", "a drag-and-drop question"},
+    {"ddimageortext", "a drag-and-drop question"},
+    {"ddmarker", "a drag-and-drop question"},
+    {"gapselect", "a select-missing-words question"},
+    {"calculated", "a calculated question"},
+    {"calculatedsimple", "a calculated question"},
+    {"calculatedmulti", "a calculated question"},
+    {"ordering", "an ordering question"},
+    {"random", "a random question"},
+    {"myplugin_x", "a question of type \"myplugin_x\""},
+    {"bad\ttype", "a question of an unknown type"},
+};
+
+std::string moodle_question(const std::string& type, const std::string& prompt) {
+  return "<question type=\"" + type + "\"><questiontext format=\"html\"><text>" + prompt +
+         "</text></questiontext><answer fraction=\"100\"><text>yes</text></answer>"
+         "<answer fraction=\"0\"><text>no</text></answer></question>\n";
+}
+
+TEST_F(BankFileTest, AMixedMoodleBankShowsWhatItCanWithSkipUnsupported) {
+  std::string text = "<quiz>\n" + moodle_question("multichoice", "First?");
+  for (const auto& [type, kind] : kMoodleKinds) text += moodle_question(type, "Other");
+  text += "<question type=\"multichoice\"><single>false</single></question>\n" +
+          moodle_question("truefalse", "Last?") + "</quiz>\n";
+  const std::string path = write("mixed.xml", text);
+
+  const CheckedBank checked = read_bank_file(path, {BankFormat::moodlexml, true, true});
+  EXPECT_EQ(checked.bank,
+            (QuestionBank{{"First?", {"yes", "no"}, "yes"}, {"Last?", {"True", "False"}, "True"}}));
+  ASSERT_EQ(checked.skipped.size(), std::size(kMoodleKinds) + 1);
+  for (std::size_t i = 0; i < std::size(kMoodleKinds); ++i) {
+    EXPECT_EQ(checked.skipped[i].kind, kMoodleKinds[i].second);
+    EXPECT_EQ(checked.skipped[i].at, (TextPosition{static_cast<int>(i) + 3, 1}));
+  }
+  EXPECT_EQ(checked.skipped.back().kind, "a multiple-response question");
+
+  try {
+    read_bank_file(path, {BankFormat::moodlexml, true, false});
+    FAIL() << "read without --skip-unsupported";
+  } catch (const BankError& e) {
+    EXPECT_EQ(e.at(), (TextPosition{3, 1}));
+    EXPECT_STREQ(e.what(),
+                 "an essay question, which this exam cannot show (--skip-unsupported leaves "
+                 "such questions out)");
+  }
+}
+
+TEST_F(BankFileTest, AMixedGiftBankShowsWhatItCanWithSkipUnsupported) {
+  const std::string path = write("mixed.txt",
+                                 "Essay? {}\n\n"
+                                 "Shown? {=yes ~no}\n\n"
+                                 "Number? {#3:1}\n\n"
+                                 "Short? {=word =other}\n\n"
+                                 "Match {=a -> 1 =b -> 2 =c -> 3}\n\n"
+                                 "Just a description.\n\n"
+                                 "Several? {~%50%a ~%50%b ~%-100%c}\n\n"
+                                 "Two right? {=a =b ~c}\n\n"
+                                 "Also shown? {T}\n");
+  // A .txt told by its name, holding GIFT braces, is GIFT.
+  const CheckedBank checked = read_bank_file(path, {BankFormat::aiken, true, true});
+  EXPECT_EQ(checked.bank, (QuestionBank{{"Shown?", {"yes", "no"}, "yes"},
+                                        {"Also shown?", {"True", "False"}, "True"}}));
+  const std::vector<std::pair<TextPosition, std::string>> expected = {
+      {{1, 8}, "an essay question"},
+      {{5, 9}, "a numerical question"},
+      {{7, 8}, "a short-answer question (no wrong options)"},
+      {{9, 7}, "a matching question"},
+      {{11, 1}, "a text with no answers in { }"},
+      {{13, 12}, "a multiple-response question (partial credit such as %50%)"},
+      {{15, 12}, "a multiple-response question (more than one right answer)"},
+  };
+  ASSERT_EQ(checked.skipped.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(checked.skipped[i].at, expected[i].first) << expected[i].second;
+    EXPECT_EQ(checked.skipped[i].kind, expected[i].second);
+  }
+}
+
+TEST_F(BankFileTest, SkippingNeverPassesOverAFaultNorLeavesNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Essay {}\n\nQ {=a ~a}\n", "option 2 is the same as option 1"},
+      {"Essay {}\n\nQ {=a ~b\n", "the '{' has no closing '}'"},
+      {"Q {=a ~b}\n\nEssay {}\n\nQ {=a ~}\n", "empty option"},
+      {"Caf\xE9 {}\n", "not valid UTF-8"},
+      {"Essay {}\n\nNumber {#1}\n", "no questions this exam can show (2 skipped)"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      read_bank_file(write("bank.gift", text), {BankFormat::gift, false, true});
+      ADD_FAILURE() << "accepted";
+    } catch (const BankError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
 // What GIFT and Aiken cannot carry: blanks at either end of a text.
 QuestionBank without_outer_blanks(QuestionBank bank) {
   const auto trim = [](std::string& text) {
@@ -445,9 +695,9 @@ TEST(BankRoundTrip, TheBuiltInBankThroughJsonIsTheSameExam) {
   EXPECT_EQ(write_bank(back, BankFormat::json), json);
 }
 
-TEST(BankRoundTrip, GiftAndAikenCarryAllButOuterBlanks) {
+TEST(BankRoundTrip, GiftAikenAndMoodleXmlCarryAllButOuterBlanks) {
   const QuestionBank built_in = make_question_bank();
-  for (const BankFormat format : {BankFormat::gift, BankFormat::aiken}) {
+  for (const BankFormat format : {BankFormat::gift, BankFormat::aiken, BankFormat::moodlexml}) {
     EXPECT_EQ(read_bank_text(write_bank(built_in, format), format), without_outer_blanks(built_in));
   }
 }
@@ -461,14 +711,37 @@ TEST(BankRoundTrip, GiftKeepsItsSpecialCharactersAndBeginnings) {
       {"Marked", {"%0%h", "%-5%i", "%100%j", "[moodle]k", "[plain]l"}, "%100%j"},
       {"-> ::T:: x", {"a -> b", "True"}, "a -> b"},
       {"Only these", {"True", "False"}, "False"},
+      // Texts that would change if read as HTML, the platform's default.
+      {"a <b>bold</b> &amp; c", {"x", "y"}, "x"},
+      {"Q",
+       {"x  y", "<p>p</p>", "&nbsp;", "tab\there",
+        "no\xC2\xA0"
+        "break"},
+       "x  y"},
   };
   EXPECT_EQ(read_bank_text(write_bank(bank, BankFormat::gift), BankFormat::gift), bank);
+}
+
+TEST(BankRoundTrip, MoodleXmlKeepsWhatXmlEscapesAndRefusesWhatItCannotHold) {
+  const QuestionBank bank = {
+      {"<![CDATA[ & ]]> <b>", {"a\r\nb", "\"quoted\" 'x'", "]]>", "\xC3\xA9\tx"}, "]]>"},
+      {"Multi\nline", {"True", "False"}, "True"},
+  };
+  const std::string xml = write_bank(bank, BankFormat::moodlexml);
+  EXPECT_EQ(read_bank_text(xml, BankFormat::moodlexml), bank);
+  EXPECT_EQ(xml.find("<!DOCTYPE"), std::string::npos);
+  for (const std::string bad : {"bell\a", "\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+    EXPECT_THROW(write_bank({{"Q", {"a", bad}, "a"}}, BankFormat::moodlexml), std::invalid_argument)
+        << bad;
+  }
 }
 
 TEST(BankFormatNames, FromTheNameOrTheExtension) {
   EXPECT_EQ(bank_format_of_path("exam.gift"), BankFormat::gift);
   EXPECT_EQ(bank_format_of_path("/a.b/EXAM.TXT"), BankFormat::aiken);
   EXPECT_EQ(bank_format_of_path("x.json"), BankFormat::json);
+  EXPECT_EQ(bank_format_of_path("moodle-export.XML"), BankFormat::moodlexml);
+  EXPECT_EQ(bank_format_named("moodlexml"), BankFormat::moodlexml);
   EXPECT_EQ(bank_format_of_path("x.json/exam"), std::nullopt);
   EXPECT_EQ(bank_format_of_path(".json"), std::nullopt);
   EXPECT_EQ(bank_format_of_path("exam.csv"), std::nullopt);

@@ -10,8 +10,10 @@
 #include "bank_round_trip.h"
 
 TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
-  const std::pair<const char*, BankFormat> formats[] = {
-      {"gift", BankFormat::gift}, {"aiken", BankFormat::aiken}, {"json", BankFormat::json}};
+  const std::pair<const char*, BankFormat> formats[] = {{"gift", BankFormat::gift},
+                                                        {"aiken", BankFormat::aiken},
+                                                        {"json", BankFormat::json},
+                                                        {"moodlexml", BankFormat::moodlexml}};
   for (const auto& [name, format] : formats) {
     int inputs = 0;
     for (const auto& entry :

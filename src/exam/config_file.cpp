@@ -149,7 +149,7 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
       !bank_format_of_path(bank->second.value)) {
     fail(path, bank->second.line,
          "cannot tell the format of '" + bank->second.value +
-             "' from its name; add 'bank-format = gift', 'aiken' or 'json'");
+             "' from its name; add 'bank-format = gift', 'aiken', 'json' or 'moodlexml'");
   }
   return file;
 }

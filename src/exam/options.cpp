@@ -20,7 +20,7 @@ Fault text_value(std::optional<std::string>& field, const std::string& value) {
 
 Fault format_value(std::optional<BankFormat>& field, const std::string& value) {
   field = bank_format_named(value);
-  if (!field) return "needs gift, aiken or json, not '" + value + "'";
+  if (!field) return "needs gift, aiken, json or moodlexml, not '" + value + "'";
   return std::nullopt;
 }
 
@@ -79,17 +79,33 @@ const OptionRow kOptions[] = {
     {"bank", "FILE", true,
      "ask the questions in FILE instead of the built-in\n"
      "ones; its format comes from its name (.gift,\n"
-     ".txt for Aiken, .json) or from --bank-format",
+     ".txt for Aiken or GIFT, .json, .xml for Moodle\n"
+     "XML) or from --bank-format",
      [](Options& o, const std::string& v) { return text_value(o.bank, v); },
      [](const Options& o) { return o.bank.has_value(); }},
-    {"bank-format", "FORMAT", true, "read --bank as gift, aiken or json",
+    {"bank-format", "FORMAT", true, "read --bank as gift, aiken, json or moodlexml",
      [](Options& o, const std::string& v) { return format_value(o.bank_format, v); },
      [](const Options& o) { return o.bank_format.has_value(); }},
     {"export-bank", "FORMAT", false,
      "write the questions in use to standard output as\n"
-     "gift, aiken or json, and exit",
+     "gift, aiken, json or moodlexml, and exit",
      [](Options& o, const std::string& v) { return format_value(o.export_bank, v); },
      [](const Options& o) { return o.export_bank.has_value(); }},
+    {"skip-unsupported", nullptr, true,
+     "leave out the bank's questions of kinds this exam\n"
+     "cannot show (essay, matching, ...), one line each\n"
+     "on standard error; in a file: skip-unsupported = yes",
+     [](Options& o, const std::string& v) -> Fault {
+       if (v.empty() || v == "yes") {
+         o.skip_unsupported = true;
+       } else if (v == "no") {
+         o.skip_unsupported = false;
+       } else {
+         return "needs yes or no, not '" + v + "'";
+       }
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.skip_unsupported.has_value(); }},
     {"shuffle", "WHAT", true,
      "give each attempt its own order of questions,\n"
      "options or both",
@@ -209,7 +225,7 @@ Options parse_options(const std::vector<std::string>& args) {
     options.bank_format_from_name = true;
     if (!options.bank_format) {
       throw UsageError("cannot tell the format of '" + *options.bank +
-                       "' from its name; give --bank-format gift, aiken or json");
+                       "' from its name; give --bank-format gift, aiken, json or moodlexml");
     }
   }
   return options;

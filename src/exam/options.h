@@ -26,6 +26,7 @@ struct Options {
   std::optional<BankFormat> bank_format;      // its format, when given or told by its name
   bool bank_format_from_name = false;         // told by the name, not given
   std::optional<BankFormat> export_bank;      // write the bank in use in this format, and exit
+  std::optional<bool> skip_unsupported;       // leave out questions the exam cannot show
   std::optional<Shuffle> shuffle;             // what each attempt shuffles
   std::optional<int> draw;                    // questions drawn for each attempt
   std::optional<std::uint64_t> seed;          // replays an attempt's order

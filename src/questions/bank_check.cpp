@@ -48,14 +48,31 @@ Question check_question(ReadQuestion& q, const BankSource& source) {
 
 }  // namespace
 
-QuestionBank check_bank(std::vector<ReadQuestion> read, const BankSource& source) {
-  if (read.empty()) throw BankError(source.position(source.text().size()), "no questions");
-  if (read.size() > kMaxQuestions) {
-    throw BankError(source.position(read[kMaxQuestions].prompt_at),
-                    "more than " + std::to_string(kMaxQuestions) + " questions");
+CheckedBank check_bank(std::vector<ReadQuestion> read, const BankSource& source,
+                       bool skip_unsupported) {
+  CheckedBank checked;
+  for (auto& q : read) {
+    if (!q.unsupported.empty()) {
+      if (!skip_unsupported) {
+        throw BankError(source.position(q.unsupported_at),
+                        q.unsupported +
+                            ", which this exam cannot show (--skip-unsupported leaves such "
+                            "questions out)");
+      }
+      checked.skipped.push_back({source.position(q.unsupported_at), std::move(q.unsupported)});
+      continue;
+    }
+    if (checked.bank.size() == kMaxQuestions) {
+      throw BankError(source.position(q.prompt_at),
+                      "more than " + std::to_string(kMaxQuestions) + " questions");
+    }
+    checked.bank.push_back(check_question(q, source));
   }
-  QuestionBank bank;
-  bank.reserve(read.size());
-  for (auto& q : read) bank.push_back(check_question(q, source));
-  return bank;
+  if (checked.bank.empty()) {
+    const TextPosition end = source.position(source.text().size());
+    if (checked.skipped.empty()) throw BankError(end, "no questions");
+    throw BankError(end, "no questions this exam can show (" +
+                             std::to_string(checked.skipped.size()) + " skipped)");
+  }
+  return checked;
 }

@@ -24,8 +24,25 @@ struct ReadQuestion {
   std::vector<std::size_t> option_at;
   std::vector<std::size_t> right;  // the options marked right
   std::size_t answer_at = 0;
+  // A kind of question the exam cannot show ("an essay question"), and
+  // where the reader saw it; empty for one it can.
+  std::string unsupported;
+  std::size_t unsupported_at = 0;
+};
+
+// A question left out of a mixed bank: where, and what kind it was.
+struct SkippedQuestion {
+  TextPosition at;
+  std::string kind;
+};
+
+struct CheckedBank {
+  QuestionBank bank;
+  std::vector<SkippedQuestion> skipped;
 };
 
 // The bank the read questions make, or a BankError for the first that breaks
-// a rule.
-QuestionBank check_bank(std::vector<ReadQuestion> read, const BankSource& source);
+// a rule. A question of a kind the exam cannot show refuses the bank too,
+// unless skip_unsupported leaves it out; a fault is never skipped.
+CheckedBank check_bank(std::vector<ReadQuestion> read, const BankSource& source,
+                       bool skip_unsupported);

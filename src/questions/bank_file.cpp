@@ -16,9 +16,7 @@ std::string read_whole_file(const std::string& path) {
   }
 }
 
-}  // namespace
-
-QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
+CheckedBank read_bank(std::string_view bytes, BankFormat format, bool skip_unsupported) {
   const BankSource source(bytes);
   std::vector<ReadQuestion> read;
   switch (format) {
@@ -37,17 +35,30 @@ QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
     case BankFormat::json:
       read = read_json(source);
       break;
+    case BankFormat::moodlexml:
+      read = read_moodle_xml(source);
+      break;
   }
-  return check_bank(std::move(read), source);
+  return check_bank(std::move(read), source, skip_unsupported);
+}
+
+}  // namespace
+
+QuestionBank read_bank_text(std::string_view bytes, BankFormat format) {
+  return read_bank(bytes, format, false).bank;
 }
 
 QuestionBank read_bank_file(const std::string& path, BankFormat format) {
   return read_bank_text(read_whole_file(path), format);
 }
 
-QuestionBank read_txt_bank_file(const std::string& path) {
+CheckedBank read_bank_file(const std::string& path, const BankReading& how) {
   const std::string bytes = read_whole_file(path);
-  return read_bank_text(bytes, looks_like_gift(bytes) ? BankFormat::gift : BankFormat::aiken);
+  BankFormat format = how.format;
+  if (how.format_from_name && format == BankFormat::aiken && looks_like_gift(bytes)) {
+    format = BankFormat::gift;
+  }
+  return read_bank(bytes, format, how.skip_unsupported);
 }
 
 std::string write_bank(const QuestionBank& bank, BankFormat format) {
@@ -56,6 +67,8 @@ std::string write_bank(const QuestionBank& bank, BankFormat format) {
       return write_gift(bank);
     case BankFormat::aiken:
       return write_aiken(bank);
+    case BankFormat::moodlexml:
+      return write_moodle_xml(bank);
     case BankFormat::json:
       break;
   }

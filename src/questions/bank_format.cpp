@@ -7,6 +7,7 @@ std::optional<BankFormat> bank_format_named(std::string_view name) {
   if (name == "gift") return BankFormat::gift;
   if (name == "aiken") return BankFormat::aiken;
   if (name == "json") return BankFormat::json;
+  if (name == "moodlexml") return BankFormat::moodlexml;
   return std::nullopt;
 }
 
@@ -21,5 +22,6 @@ std::optional<BankFormat> bank_format_of_path(std::string_view path) {
   if (extension == "gift") return BankFormat::gift;
   if (extension == "txt") return BankFormat::aiken;
   if (extension == "json") return BankFormat::json;
+  if (extension == "xml") return BankFormat::moodlexml;
   return std::nullopt;
 }

@@ -13,7 +13,9 @@ bool looks_like_gift(std::string_view text);
 std::vector<ReadQuestion> read_gift(const BankSource& source);
 std::vector<ReadQuestion> read_aiken(const BankSource& source);
 std::vector<ReadQuestion> read_json(const BankSource& source);
+std::vector<ReadQuestion> read_moodle_xml(const BankSource& source);
 
 std::string write_gift(const QuestionBank& bank);
 std::string write_aiken(const QuestionBank& bank);
 std::string write_json(const QuestionBank& bank);
+std::string write_moodle_xml(const QuestionBank& bank);

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "questions/bank_formats.h"
+#include "questions/credit.h"
+#include "questions/text_format.h"
 
 namespace {
 
@@ -101,34 +103,22 @@ std::optional<Weight> weight_at_start(std::string_view body) {
   return Weight{body.substr(1, i - 1), i + 1};
 }
 
-// How the platform takes a weight for a single-answer question: full credit
-// (100) is the right answer, none or a penalty (0 or below) a wrong one, and
-// anything between is partial credit.
-enum class Credit { kFull, kNone, kPartial };
-Credit credit_of(std::string_view weight) {
-  const bool negative = weight.starts_with('-');
-  if (negative) weight.remove_prefix(1);
-  const bool zero = weight.find_first_not_of("0.") == std::string_view::npos;
-  if (negative || zero) return Credit::kNone;
-  const auto point = weight.find('.');
-  std::string_view whole = weight.substr(0, point);
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : weight.substr(point + 1);
-  const bool exactly_100 =
-      whole == "100" && fraction.find_first_not_of('0') == std::string_view::npos;
-  return exactly_100 ? Credit::kFull : Credit::kPartial;
-}
-
-// A text-format marker the platform writes at the start of a text; it is not
-// part of what is shown.
-constexpr std::string_view kFormatMarkers[] = {"[plain]", "[markdown]", "[html]", "[moodle]"};
-
-std::string_view without_format_marker(std::string_view text) {
-  for (const std::string_view marker : kFormatMarkers) {
-    if (text.starts_with(marker)) return text.substr(marker.size());
+// A text-format marker the platform writes at the start of a text sets how
+// the text is shown, and is not part of it.
+struct Marked {
+  TextFormat format;
+  std::string_view text;  // after the marker
+};
+Marked format_marked(std::string_view text, TextFormat unmarked) {
+  static constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
+      {"[plain]", TextFormat::plain},
+      {"[markdown]", TextFormat::markdown},
+      {"[html]", TextFormat::html},
+      {"[moodle]", TextFormat::moodle}};
+  for (const auto& [marker, format] : kMarkers) {
+    if (text.starts_with(marker)) return {format, text.substr(marker.size())};
   }
-  return text;
+  return {unmarked, text};
 }
 
 bool is_true_false(std::string_view word, bool& value) {
@@ -198,11 +188,16 @@ class GiftReader {
       }
       i = skip_blanks(close + 2);
     }
-    i += text.substr(i).size() - without_format_marker(text.substr(i)).size();
+    // A question's text without a marker is the platform's default format,
+    // HTML with its line breaks kept; an answer without one has its question's.
+    const Marked marked = format_marked(text.substr(i), TextFormat::moodle);
+    i = text.size() - marked.text.size();
 
+    ReadQuestion q;
+    q.prompt_at = block.source_offset(i);
     const std::size_t open = find_unescaped(text, "{", i);
     if (open == std::string_view::npos) {
-      fail(block, i, "a text with no answers in { }, which this exam cannot show");
+      return unsupported(block, i, "a text with no answers in { }", std::move(q));
     }
     const std::size_t close = find_unescaped(text, "}", open + 1);
     if (close == std::string_view::npos) fail(block, open, "the '{' has no closing '}'");
@@ -210,21 +205,30 @@ class GiftReader {
       fail(block, again, "a second set of answers in one question");
     }
 
-    ReadQuestion q;
-    q.prompt_at = block.source_offset(i);
     q.answer_at = block.source_offset(open);
+    read_answers(block, open, close, marked.format, q);
+    if (!q.unsupported.empty()) return q;
     const std::string_view before = text.substr(i, open - i);
     const std::string_view after = text.substr(close + 1);
     if (trim_blanks(after).empty()) {
-      q.prompt = plain_text(before);
+      q.prompt = shown_text(plain_text(before), marked.format);
     } else {
-      q.prompt = std::string(trim_blanks(unescape(before) + std::string(kBlank) + unescape(after)));
+      q.prompt = shown_text(trim_blanks(unescape(before) + std::string(kBlank) + unescape(after)),
+                            marked.format);
     }
-    read_answers(block, open, close, q);
     return q;
   }
 
-  void read_answers(const Block& block, std::size_t open, std::size_t close,
+  // A question of a kind the exam cannot show: left to the bank's check,
+  // which refuses the bank or skips it.
+  ReadQuestion unsupported(const Block& block, std::size_t offset, std::string kind,
+                           ReadQuestion q) const {
+    q.unsupported = std::move(kind);
+    q.unsupported_at = block.source_offset(offset);
+    return q;
+  }
+
+  void read_answers(const Block& block, std::size_t open, std::size_t close, TextFormat format,
                     ReadQuestion& q) const {
     const std::string_view text = block.text();
     // General feedback (####...) is cut off first: a '~' or '=' in it is its
@@ -240,9 +244,13 @@ class GiftReader {
     }
     const std::string_view inside = text.substr(open + 1, answers_end - open - 1);
     const std::string_view content = trim_blanks(inside);
-    if (content.empty()) fail(block, open, "an essay question, which this exam cannot show");
+    if (content.empty()) {
+      q = unsupported(block, open, "an essay question", std::move(q));
+      return;
+    }
     if (content.starts_with('#')) {
-      fail(block, open, "a numerical question, which this exam cannot show");
+      q = unsupported(block, open, "a numerical question", std::move(q));
+      return;
     }
 
     bool value = false;
@@ -256,6 +264,8 @@ class GiftReader {
 
     bool any_wrong = false;
     bool any_pairing = false;
+    std::optional<std::pair<std::size_t, std::string>> partial;
+    std::vector<TextFormat> formats;
     std::size_t at = open + 1;
     for (;;) {
       at = text.find_first_not_of(" \t\r\n\v\f", at);
@@ -269,28 +279,38 @@ class GiftReader {
       bool right = mark == '=';
       if (const auto weight = weight_at_start(body)) {
         const Credit credit = credit_of(weight->text);
-        if (credit == Credit::kPartial) {
-          fail(block, at + 1,
-               "a multiple-response question (partial credit such as %" +
-                   std::string(weight->text) + "%), which this exam cannot show");
+        if (credit == Credit::kPartial && !partial) {
+          partial.emplace(at + 1, "a multiple-response question (partial credit such as %" +
+                                      std::string(weight->text) + "%)");
         }
         right = credit == Credit::kFull;
         body = body.substr(weight->end);
       }
       const auto answer_end = find_unescaped(body, "#", 0);
-      const std::string_view answer =
-          without_format_marker(trim_blanks(body.substr(0, answer_end)));
-      if (answer.find("->") != std::string_view::npos) any_pairing = true;
+      const Marked answer = format_marked(trim_blanks(body.substr(0, answer_end)), format);
+      if (answer.text.find("->") != std::string_view::npos) any_pairing = true;
       any_wrong = any_wrong || !right;
       if (right) q.right.push_back(q.options.size());
-      q.options.push_back(plain_text(answer));
+      q.options.push_back(plain_text(answer.text));
+      formats.push_back(answer.format);
       q.option_at.push_back(block.source_offset(at));
       at = end;
     }
-    if (!any_wrong) {
-      fail(block, open,
-           any_pairing ? "a matching question, which this exam cannot show"
-                       : "a short-answer question (no wrong options), which this exam cannot show");
+    if (partial) {
+      q = unsupported(block, partial->first, partial->second, std::move(q));
+    } else if (!any_wrong) {
+      q = unsupported(
+          block, open,
+          any_pairing ? "a matching question" : "a short-answer question (no wrong options)",
+          std::move(q));
+    } else if (q.right.size() > 1) {
+      q = unsupported(block, open, "a multiple-response question (more than one right answer)",
+                      std::move(q));
+    } else {
+      // Shown as their formats say, once the question is known to be shown.
+      for (std::size_t n = 0; n < q.options.size(); ++n) {
+        q.options[n] = shown_text(q.options[n], formats[n]);
+      }
     }
   }
 
@@ -330,10 +350,17 @@ std::string write_gift(const QuestionBank& bank) {
     const Question& q = bank[n];
     if (n > 0) out += '\n';
     out += "::Q" + std::to_string(n + 1) + ":: ";
-    // GIFT keeps no outer blanks. A prompt that begins like a text-format
-    // marker is marked plain, so that its own beginning is kept.
+    // GIFT keeps no outer blanks. A question is marked plain when one of its
+    // texts would change if read as the platform's default format (HTML), or
+    // its prompt begins like a marker; its options are then plain too.
     const std::string_view prompt = trim_blanks(q.prompt);
-    if (prompt.starts_with('[')) out += "[plain]";
+    const auto reads_the_same = [](const std::string& text) {
+      return reads_the_same_as_html(trim_blanks(text), true);
+    };
+    if (prompt.starts_with('[') || !reads_the_same(q.prompt) ||
+        !std::all_of(q.options.begin(), q.options.end(), reads_the_same)) {
+      out += "[plain]";
+    }
     out += escape(prompt);
     const bool true_false = q.options == std::vector<std::string>{"True", "False"};
     if (true_false) {
