@@ -1,14 +1,18 @@
 // Reading a 1,000-question bank in each format, in megabytes per second,
 // beside the floor: reading the same file's bytes and nothing more (and,
-// for JSON, the library parsing them bare).
+// for JSON and Moodle XML, the library parsing them bare). And one HTML text
+// made plain, beside libxml2's bare parse of it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "markup/markup.h"
 #include "questions/bank_file.h"
 
 namespace {
@@ -25,15 +29,40 @@ QuestionBank thousand_questions() {
   return bank;
 }
 
+// A Moodle XML export as the platform writes it: every text in HTML.
+std::string moodle_export(const QuestionBank& bank) {
+  const auto html = [](const std::string& text) {
+    return "<text><![CDATA[<p dir=\"ltr\" style=\"text-align: left;\">" + text +
+           "<br></p>]]></text>";
+  };
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
+  for (const Question& q : bank) {
+    out += "<question type=\"multichoice\"><name><text>Q</text></name>\n";
+    out += "<questiontext format=\"html\">" + html(q.prompt) + "</questiontext>\n";
+    out += "<generalfeedback format=\"html\"><text></text></generalfeedback>\n";
+    out += "<single>true</single><shuffleanswers>true</shuffleanswers>\n";
+    for (const auto& option : q.options) {
+      out += "<answer fraction=\"";
+      out += option == q.answer ? "100" : "0";
+      out += "\" format=\"html\">" + html(option) +
+             "<feedback format=\"html\"><text></text></feedback></answer>\n";
+    }
+    out += "</question>\n";
+  }
+  return out + "</quiz>\n";
+}
+
 struct BankFile {
   explicit BankFile(BankFormat format) {
     static const QuestionBank bank = thousand_questions();
-    const char* extension = format == BankFormat::gift    ? ".gift"
-                            : format == BankFormat::aiken ? ".txt"
-                                                          : ".json";
+    const char* extension = format == BankFormat::gift        ? ".gift"
+                            : format == BankFormat::aiken     ? ".txt"
+                            : format == BankFormat::moodlexml ? ".xml"
+                                                              : ".json";
     path = std::filesystem::temp_directory_path() /
            ("quiz-bank-bench-" + std::to_string(getpid()) + extension);
-    const std::string text = write_bank(bank, format);
+    const std::string text =
+        format == BankFormat::moodlexml ? moodle_export(bank) : write_bank(bank, format);
     std::ofstream(path, std::ios::binary) << text;
     bytes = static_cast<std::int64_t>(text.size());
   }
@@ -73,6 +102,37 @@ void BM_JsonLibraryParseFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file.bytes);
 }
 
+// For Moodle XML, libxml2 parsing the same bytes into its tree, no more.
+void BM_XmlLibraryParseFloor(benchmark::State& state) {
+  const BankFile file(BankFormat::moodlexml);
+  for (auto _ : state) {
+    std::ifstream in(file.path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * file.bytes);
+}
+
+const std::string kHtmlText =
+    "<p dir=\"ltr\" style=\"text-align: left;\">Which of these is <b>not</b> one of the "
+    "company&#39;s&nbsp;services?<br></p>";
+
+void BM_HtmlToText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(markup::html_to_text(kHtmlText, false));
+}
+
+void BM_HtmlLibraryParseFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    xmlDoc* doc = htmlReadMemory(kHtmlText.data(), static_cast<int>(kHtmlText.size()), nullptr,
+                                 "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+}
+
 BENCHMARK_CAPTURE(BM_ReadBank, gift, BankFormat::gift);
 BENCHMARK_CAPTURE(BM_ReadBytesFloor, gift, BankFormat::gift);
 BENCHMARK_CAPTURE(BM_ReadBank, aiken, BankFormat::aiken);
@@ -80,6 +140,11 @@ BENCHMARK_CAPTURE(BM_ReadBytesFloor, aiken, BankFormat::aiken);
 BENCHMARK_CAPTURE(BM_ReadBank, json, BankFormat::json);
 BENCHMARK_CAPTURE(BM_ReadBytesFloor, json, BankFormat::json);
 BENCHMARK(BM_JsonLibraryParseFloor);
+BENCHMARK_CAPTURE(BM_ReadBank, moodlexml, BankFormat::moodlexml);
+BENCHMARK_CAPTURE(BM_ReadBytesFloor, moodlexml, BankFormat::moodlexml);
+BENCHMARK(BM_XmlLibraryParseFloor);
+BENCHMARK(BM_HtmlToText);
+BENCHMARK(BM_HtmlLibraryParseFloor);
 
 }  // namespace
 

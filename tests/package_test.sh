@@ -15,7 +15,7 @@ deb=$(ls "$work"/out/quiz_*_*.deb)
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: quiz$' <<<"$info" || fail "package name"
 for dependency in fonts-liberation fonts-dejavu-core libtk8.6 libtcl8.6 libc6 libpq5 libsqlite3-0 \
-                  libssl3 libcairo2 libpango-1.0-0; do
+                  libssl3 libcairo2 libpango-1.0-0 libxml2; do
   grep -q "^ Depends:.*$dependency" <<<"$info" || fail "no dependency on $dependency"
 done
 
@@ -25,7 +25,8 @@ for path in ./usr/bin/quiz ./usr/share/applications/quiz.desktop \
             ./usr/share/icons/hicolor/48x48/apps/quiz.png \
             ./usr/share/icons/hicolor/scalable/apps/quiz.svg \
             "./usr/lib/$multiarch/quiz/libquiz-records.so" \
-            "./usr/lib/$multiarch/quiz/libquiz-certificate.so"; do
+            "./usr/lib/$multiarch/quiz/libquiz-certificate.so" \
+            "./usr/lib/$multiarch/quiz/libquiz-markup.so"; do
   grep -q " $path\$" <<<"$contents" || fail "missing $path"
 done
 
@@ -77,5 +78,10 @@ wait "$quiz" || status=$?
 header=$("$work/root/usr/bin/quiz" --export-results "$work/results.sqlite")
 [ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,pass_mark,passed\r' ] ||
   fail "--export-results printed: $header"
+# So is the markup module, for a bank in HTML.
+printf '<quiz><question type="truefalse"><questiontext><text>&lt;b&gt;Sure?&lt;/b&gt;</text></questiontext><answer fraction="0"><text>true</text></answer></question></quiz>' >"$work/bank.xml"
+exported=$("$work/root/usr/bin/quiz" --bank "$work/bank.xml" --export-bank aiken) ||
+  fail "a Moodle XML bank in HTML"
+[ "$exported" = $'Sure?\nA. True\nB. False\nANSWER: B' ] || fail "--export-bank printed: $exported"
 
 echo "package test: $(basename "$deb") passed"

@@ -62,6 +62,50 @@ TEST_F(BankRun, AThreeQuestionGiftBankFromStartToResult) {
   EXPECT_EQ(quiz->read_stderr(), "");
 }
 
+// A learning platform's Moodle XML export, texts in HTML and an essay among
+// them: the window shows the words as the twin given the plain texts (written
+// out here by hand) shows them, pixel for pixel.
+TEST_F(BankRun, AMoodleXmlExportInHtmlShowsItsWords) {
+  const std::string path = write(
+      "export.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n"
+      "<question type=\"category\"><category><text>$course$/top</text></category></question>\n"
+      "<question type=\"multichoice\"><name><text>Exits</text></name>\n"
+      "<questiontext format=\"html\"><text><![CDATA[<p dir=\"ltr\" style=\"text-align: "
+      "left;\">Which exits may be <b>locked</b>&nbsp;during work hours?</p><ul><li>front</li>"
+      "<li>rear</li></ul>]]></text></questiontext>\n"
+      "<single>true</single>\n"
+      "<answer fraction=\"100\" format=\"html\"><text>&lt;p&gt;None of &lt;i&gt;them&lt;/i&gt;"
+      "&lt;/p&gt;</text></answer>\n"
+      "<answer fraction=\"-50\" format=\"html\"><text>Front &amp;amp; rear</text></answer>\n"
+      "<answer fraction=\"0\" format=\"plain_text\"><text>&lt;rear&gt; only</text></answer>\n"
+      "</question>\n"
+      "<question type=\"essay\"><questiontext><text>Describe a drill.</text></questiontext>"
+      "</question>\n"
+      "<question type=\"truefalse\"><questiontext format=\"moodle_auto_format\"><text>Fire doors "
+      "may be\npropped open.</text></questiontext>\n"
+      "<answer fraction=\"0\"><text>true</text></answer><answer fraction=\"100\"><text>false"
+      "</text></answer></question>\n"
+      "</quiz>\n");
+  bank = {{"Which exits may be locked during work hours?\n\xE2\x80\xA2 front\n\xE2\x80\xA2 rear",
+           {"None of them", "Front & rear", "<rear> only"},
+           "None of them"},
+          {"Fire doors may be\npropped open.", {"True", "False"}, "False"}};
+  start(QuizProcess::Stdout::Capture, {"--bank", path, "--skip-unsupported"});
+  press("Start Quiz and Your Timer");
+  save_screenshot(window, QUIZ_ARTIFACTS, "moodle-question-1");
+  choose("None of them");
+  press("Confirm");
+  choose("True");
+  press("Confirm");
+  EXPECT_EQ(twin_text(2), "Results: You scored 1 out of 2.");
+  EXPECT_EQ(close_window(), 0);
+  const std::string listing = expected_listing(bank);
+  EXPECT_EQ(quiz->read_stdout(), listing + listing);
+  EXPECT_EQ(quiz->read_stderr(), "quiz: " + path + ":11:1: skipped: an essay question\n" +
+                                     "quiz: " + path + ": 2 questions read, 1 skipped\n");
+}
+
 // The right option reads "None": it does not start chosen, and Confirm
 // without touching anything scores nothing.
 TEST_F(BankRun, AnOptionReadingNoneIsNotChosenForTheCandidate) {

@@ -118,7 +118,8 @@ TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {
       {{"--bank", aiken}, "quiz: cannot tell the format of"},
       {{"--bank", gift, "--bank-format", "xml"}, "quiz: option '--bank-format' needs gift, aiken"},
       {{"--bank-format", "gift"}, "quiz: option '--bank-format' needs '--bank'"},
-      {{"--export-bank", "csv"}, "quiz: option '--export-bank' needs gift, aiken or json"},
+      {{"--export-bank", "csv"},
+       "quiz: option '--export-bank' needs gift, aiken, json or moodlexml, not 'csv'"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args[1]);
@@ -148,6 +149,37 @@ TEST(CommandLine, ATxtBankHoldingGiftIsReadAsGift) {
   EXPECT_TRUE(
       forced.err.ends_with("; the file holds GIFT answer braces: give --bank-format gift\n"))
       << forced.err;
+  std::filesystem::remove_all(folder);
+}
+
+// A bank exported by a learning platform holds kinds of question this exam
+// cannot show: named one line each and left out, or the first refuses it.
+TEST(CommandLine, SkipUnsupportedNamesWhatItLeavesOut) {
+  const std::string folder = testing::TempDir() + "quiz-cli-skip-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string bank = folder + "/export.xml";
+  std::ofstream(bank) << "<quiz>\n"
+                         "<question type=\"essay\"/>\n"
+                         "<question type=\"truefalse\"><questiontext><text>Shown?</text>"
+                         "</questiontext><answer fraction=\"100\"><text>true</text></answer>"
+                         "</question>\n"
+                         "  <question type=\"ddmarker\"/>\n"
+                         "</quiz>\n";
+  const Outcome refused = run({"--bank", bank});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "quiz: " + bank +
+                             ":2:1: an essay question, which this exam cannot show "
+                             "(--skip-unsupported leaves such questions out)\n");
+  const Outcome skipped = run({"--bank", bank, "--skip-unsupported", "--export-bank", "json"});
+  EXPECT_EQ(skipped.status, 0);
+  EXPECT_EQ(skipped.err, "quiz: " + bank + ":2:1: skipped: an essay question\n" + "quiz: " + bank +
+                             ":4:3: skipped: a drag-and-drop question\n" + "quiz: " + bank +
+                             ": 1 question read, 2 skipped\n");
+  EXPECT_NE(skipped.out.find("\"prompt\": \"Shown?\""), std::string::npos) << skipped.out;
+  // The written bank reads back in Moodle XML as the same questions.
+  std::ofstream(folder + "/again.xml")
+      << run({"--bank", bank, "--skip-unsupported", "--export-bank", "moodlexml"}).out;
+  EXPECT_EQ(run({"--bank", folder + "/again.xml", "--export-bank", "json"}).out, skipped.out);
   std::filesystem::remove_all(folder);
 }
 

@@ -104,6 +104,20 @@ TEST_F(ConfigFiles, ABankAndItsFormatComeFromTheSameFile) {
   EXPECT_EQ(bank_in_use({"--bank", path("user.questions"), "--bank-format", "json"}), "user");
 }
 
+// A mixed bank for every desk: the machine's file may leave out what the
+// exam cannot show, and a user's file may not want that.
+TEST_F(ConfigFiles, SkipUnsupportedComesFromAFileToo) {
+  std::ofstream(folder / "mixed.gift") << "Essay? {}\n\nShown? {=a ~b}\n";
+  machine("bank = " + path("mixed.gift") + "\nskip-unsupported = yes\n");
+  const Outcome skipping = run({"--export-bank", "json"});
+  EXPECT_EQ(skipping.status, 0) << skipping.err;
+  EXPECT_EQ(skipping.err, "quiz: " + path("mixed.gift") + ":1:8: skipped: an essay question\n" +
+                              "quiz: " + path("mixed.gift") + ": 1 question read, 1 skipped\n");
+  user("skip-unsupported = no\n");
+  EXPECT_EQ(run({"--export-bank", "json"}).status, 2);
+  EXPECT_EQ(run({"--skip-unsupported", "--export-bank", "json"}).status, 0);
+}
+
 TEST_F(ConfigFiles, CommentsBlankLinesAndSpacesAreAllowed) {
   machine("# the desks' exam\n\n   # indented comment\n\t bank\t=  " + path("machine.json") +
           "  \r\n\n");
@@ -117,7 +131,8 @@ TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
       {"# fine\n\ncandidate = Ada\n", ":3: 'candidate' cannot be set in a file"},
       {"time-limit = 0\n", ":1: 'time-limit' needs whole minutes from 1 to 600, not '0'"},
       {"time-limit = forty\n", ":1: 'time-limit' needs whole minutes"},
-      {"bank-format = xml\n", ":1: 'bank-format' needs gift, aiken or json, not 'xml'"},
+      {"bank-format = xml\n", ":1: 'bank-format' needs gift, aiken, json or moodlexml, not 'xml'"},
+      {"skip-unsupported = maybe\n", ":1: 'skip-unsupported' needs yes or no, not 'maybe'"},
       {"bank-format = gift\n", ":1: 'bank-format' needs 'bank' in the same file"},
       {"bank = /exams/bank.csv\n", ":1: cannot tell the format of '/exams/bank.csv'"},
       {"record\n", ":1: expected 'key = value'"},
