@@ -35,7 +35,8 @@ constexpr const char* kSchema[] = {
          candidate   text NOT NULL,
          started_at  timestamptz NOT NULL,
          finished_at timestamptz NOT NULL,
-         ended_by    text NOT NULL CHECK (ended_by IN ('confirm', 'time')),
+         ended_by    text NOT NULL CONSTRAINT attempts_ended_by_check
+                     CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
          bank_sha256 text NOT NULL,
          score       integer NOT NULL,
          questions   integer NOT NULL,
@@ -64,6 +65,14 @@ constexpr const char* kUpgradeFrom1[] = {
          ADD COLUMN passed boolean)",
     R"(ALTER TABLE answers ADD COLUMN shown_position integer, ADD COLUMN options_shown text)",
     R"(UPDATE answers SET shown_position = position)",
+};
+
+// From schema 2: an attempt may end abandoned. The constraint has the name
+// PostgreSQL gave it then.
+constexpr const char* kUpgradeFrom2[] = {
+    R"(ALTER TABLE attempts DROP CONSTRAINT attempts_ended_by_check,
+         ADD CONSTRAINT attempts_ended_by_check
+         CHECK (ended_by IN ('confirm', 'time', 'abandoned')))",
 };
 
 constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
@@ -198,9 +207,15 @@ void PostgresStore::create_schema() {
   if (exists.text(0, 0) != "t") {
     for (const char* statement : kSchema) exec(statement);
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
-  } else if (exec("SELECT max(version) FROM quiz_schema").text(0, 0) == "1") {
-    for (const char* statement : kUpgradeFrom1) exec(statement);
-    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+  } else {
+    const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
+    if (version == "1") {
+      for (const char* statement : kUpgradeFrom1) exec(statement);
+    }
+    if (version == "1" || version == "2") {
+      for (const char* statement : kUpgradeFrom2) exec(statement);
+      exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+    }
   }
   exec("COMMIT");
   check_schema();
@@ -222,11 +237,10 @@ void PostgresStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
-  if (found == 1) {
+  if (found == 1 || found == 2) {
     throw StoreError(StoreFailure::kUnusable,
-                     "PostgreSQL: the quiz tables are of schema version 1, older than this "
-                     "program's " +
-                         std::to_string(kSchemaVersion) +
+                     "PostgreSQL: the quiz tables are of schema version " + std::to_string(found) +
+                         ", older than this program's " + std::to_string(kSchemaVersion) +
                          "; an administrator upgrades them once with quiz --init-store");
   }
   if (found != kSchemaVersion) {

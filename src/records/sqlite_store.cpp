@@ -19,7 +19,7 @@ constexpr const char* kSchema[] = {
          candidate   TEXT NOT NULL,
          started_at  TEXT NOT NULL,
          finished_at TEXT NOT NULL,
-         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time')),
+         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
          bank_sha256 TEXT NOT NULL,
          score       INTEGER NOT NULL,
          questions   INTEGER NOT NULL,
@@ -49,6 +49,30 @@ constexpr const char* kUpgradeFrom1[] = {
     "ALTER TABLE answers ADD COLUMN shown_position INTEGER",
     "ALTER TABLE answers ADD COLUMN options_shown TEXT",
     "UPDATE answers SET shown_position = position",
+};
+
+// From schema 2: a CHECK cannot be altered in SQLite, so the attempts move
+// to a table made anew (its foreign keys off meanwhile, as SQLite's own
+// procedure for such changes says; the answers name the table, not a copy).
+constexpr const char* kUpgradeFrom2[] = {
+    R"(CREATE TABLE attempts_3 (
+         attempt_id  TEXT PRIMARY KEY,
+         candidate   TEXT NOT NULL,
+         started_at  TEXT NOT NULL,
+         finished_at TEXT NOT NULL,
+         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
+         bank_sha256 TEXT NOT NULL,
+         score       INTEGER NOT NULL,
+         questions   INTEGER NOT NULL,
+         percent     TEXT NOT NULL,
+         seed        TEXT,
+         pass_mark   TEXT,
+         passed      INTEGER CHECK (passed IN (0, 1))))",
+    "INSERT INTO attempts_3 SELECT attempt_id, candidate, started_at, finished_at, ended_by,"
+    " bank_sha256, score, questions, percent, seed, pass_mark, passed FROM attempts",
+    "DROP TABLE attempts",
+    "ALTER TABLE attempts_3 RENAME TO attempts",
+    "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
 };
 
 // A reader opens a file it may write as a writer would, never creating it:
@@ -139,6 +163,9 @@ SqliteStore::SqliteStore(const std::string& path, StoreAccess access)
 
 void SqliteStore::create_schema() {
   if (db_.user_version() == kSchemaVersion) return;
+  // Moving the attempts to a new table needs the foreign keys off, which
+  // holds only outside a transaction.
+  db_.run("PRAGMA foreign_keys = OFF");
   SqliteDb::Transaction transaction(db_);
   const long long version = db_.user_version();  // again, under the write lock
   if (version == 0 && !db_.run("SELECT 1 FROM sqlite_master LIMIT 1").empty()) {
@@ -147,13 +174,21 @@ void SqliteStore::create_schema() {
   }
   if (version == 0) {
     for (const char* statement : kSchema) db_.run(statement);
-  } else if (version == 1) {
+  }
+  if (version == 1) {
     for (const char* statement : kUpgradeFrom1) db_.run(statement);
+  }
+  if (version == 1 || version == 2) {
+    for (const char* statement : kUpgradeFrom2) db_.run(statement);
+    if (!db_.run("PRAGMA foreign_key_check").empty()) {
+      throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");
+    }
   }
   if (version < kSchemaVersion) {
     db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   }
   transaction.commit();
+  db_.run("PRAGMA foreign_keys = ON");
   check_schema();
 }
 
@@ -166,13 +201,12 @@ void SqliteStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
-  if (version == 1) {
-    // A store of release 1.0 is upgraded in place on first use.
+  if (version == 1 || version == 2) {
+    // A store of an earlier release is upgraded in place on first use.
     if (!db_.read_only()) return create_schema();
     throw StoreError(StoreFailure::kUnusable,
-                     path_ +
-                         ": a store of schema version 1, which must be upgraded and cannot be "
-                         "written here");
+                     path_ + ": a store of schema version " + std::to_string(version) +
+                         ", which must be upgraded and cannot be written here");
   }
   throw StoreError(StoreFailure::kUnusable, path_ + ": holds no attempts of this program");
 }

@@ -152,9 +152,10 @@ TEST_P(Store, MakingTheTablesTwiceChangesNothing) {
 TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   ready_store()->save(sample_attempt("before"));
   if (GetParam() == FreshStore::Kind::kSqlite) {
-    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE).run("PRAGMA user_version = 3");
+    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE)
+        .run("PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
   } else {
-    fresh->in_store("UPDATE quiz_schema SET version = 3");
+    fresh->in_store("UPDATE quiz_schema SET version = " + std::to_string(kSchemaVersion + 1));
   }
   try {
     Recorder recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
@@ -168,7 +169,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   if (GetParam() == FreshStore::Kind::kSqlite) {
     SqliteDb db(fresh->target(), SQLITE_OPEN_READWRITE);
     EXPECT_EQ(integer_of(db.run("SELECT count(*) FROM attempts").at(0).at(0)), 1);
-    EXPECT_EQ(db.user_version(), 3);
+    EXPECT_EQ(db.user_version(), kSchemaVersion + 1);
   } else {
     EXPECT_EQ(fresh->in_store("SELECT count(*) FROM attempts"), "1");
   }
@@ -374,19 +375,33 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   const auto exported = open_store(fresh.target(), StoreAccess::kRead);
   exported->check_schema();
   EXPECT_EQ(exported->attempts().size(), 2u);
-  EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), 2);
+  EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), 3);
   Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
                     [](const std::string&) {});
   Attempt passed = sample_attempt("after the upgrade");
   passed.pass_mark = "50";
   passed.passed = false;
   EXPECT_EQ(recorder.keep(passed), std::nullopt);
+  Attempt abandoned = sample_attempt("left unfinished");
+  abandoned.ended_by = "abandoned";
+  EXPECT_EQ(recorder.keep(abandoned), std::nullopt);
   const auto store = open_store(fresh.target(), StoreAccess::kRead);
   const auto after = store->attempts();
-  ASSERT_EQ(after.size(), 3u);
+  ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[0].attempt_id, before[0]);
   EXPECT_EQ(after[0].pass_mark, "");
   EXPECT_EQ(after[2].passed, "false");
+  EXPECT_EQ(after[3].ended_by, "abandoned");
+  {
+    // The answers still name their attempts, and the table keeps its index.
+    SqliteDb db(fresh.target(), SQLITE_OPEN_READONLY);
+    EXPECT_TRUE(db.run("PRAGMA foreign_key_check").empty());
+    EXPECT_EQ(integer_of(db.run("SELECT count(*) FROM sqlite_master WHERE name = "
+                                "'attempts_by_finish'")
+                             .at(0)
+                             .at(0)),
+              1);
+  }
   const auto old_answers = store->answers(before[0]);
   ASSERT_EQ(old_answers.size(), 30u);
   for (const auto& answer : old_answers) {
@@ -429,11 +444,14 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // twice changes nothing
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
-      "1,2");
+      "1,3");
   Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
+  Attempt abandoned = sample_attempt("left unfinished");
+  abandoned.ended_by = "abandoned";
+  EXPECT_EQ(desk.keep(abandoned), std::nullopt);
   const auto store = open_store(fresh.target(), StoreAccess::kRead);
-  ASSERT_EQ(store->attempts().size(), 2u);
+  ASSERT_EQ(store->attempts().size(), 3u);
   EXPECT_EQ(store->answers("6f1e1a4e-0000-4000-8000-000000000001").at(0).shown_position, 0);
 }
