@@ -16,6 +16,7 @@
 #include "exam/config_file.h"
 #include "exam/options.h"
 #include "exam/sitting.h"
+#include "exam/sitting_journal.h"
 #include "questions/bank_file.h"
 #include "questions/question_bank.h"
 #include "quiz/countdown.h"
@@ -164,6 +165,98 @@ std::optional<std::string> save_attempt(records::Recorder* recorder,
   return note;
 }
 
+constexpr int kProgressEveryMs = 15000;
+constexpr const char* kNotKeptLine =
+    "Your answers are not being kept on this desk as you go; the result is still kept at the end.";
+constexpr const char* kLeaveMessage =
+    "Leave the exam? You can resume it when the program starts again.";
+
+// With --record, the sitting under way is written to the desk's journal as
+// it goes: its skeleton at Start, then its progress at every Confirm and
+// move and every 15 seconds. A write that fails costs nothing but a line
+// under the questions: the result is kept at the end as always.
+class SittingJournal {
+ public:
+  explicit SittingJournal(records::Recorder& recorder) : recorder_(recorder) {}
+
+  void begin(const Sitting& sitting, std::span<const Question> shown, QuizApp& app) {
+    began_ = ExamTimer::Clock::now();
+    used_before_ = {};
+    try {
+      SittingProgress p = progress(app);
+      p.time_used += std::chrono::milliseconds(kProgressEveryMs);
+      recorder_.begin_sitting(sitting.id(),
+                              attempt_to_json(sitting.finish(Answers(shown), "abandoned")),
+                              progress_to_json(p));
+    } catch (const std::exception& e) {
+      failed(app, e);
+    }
+    id_ = sitting.id();
+  }
+
+  // A sitting taken up again: its journal is there, and its time runs on.
+  void resume(const std::string& id, std::chrono::milliseconds used) {
+    id_ = id;
+    began_ = ExamTimer::Clock::now();
+    used_before_ = used;
+  }
+
+  // The time used is written as it will be at the next write (kill the
+  // program, and the time left never grows); closing writes it exact.
+  void write(QuizApp& app, bool closing = false) {
+    if (id_.empty() || !app.in_questions()) return;
+    try {
+      SittingProgress p = progress(app);
+      if (!closing) p.time_used += std::chrono::milliseconds(kProgressEveryMs);
+      recorder_.write_progress(id_, progress_to_json(p));
+    } catch (const std::exception& e) {
+      failed(app, e);
+    }
+  }
+
+ private:
+  SittingProgress progress(const QuizApp& app) const {
+    SittingProgress p;
+    p.answers = app.answers().given();
+    p.on_show = app.current_question_index;
+    p.time_used = used_before_ + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     ExamTimer::Clock::now() - began_);
+    p.written_at = std::chrono::system_clock::now();
+    return p;
+  }
+
+  void failed(QuizApp& app, const std::exception& e) {
+    if (warned_) return;
+    warned_ = true;
+    print_error(std::string("warning: the answers are not being kept as they are given: ") +
+                e.what());
+    app.show_question_note(kNotKeptLine);
+  }
+
+  records::Recorder& recorder_;
+  std::string id_;
+  ExamTimer::Clock::time_point began_{};
+  std::chrono::milliseconds used_before_{};
+  bool warned_ = false;
+};
+
+// The sitting the desk's journal holds for this target, if one was left
+// unfinished and can be read; one that cannot is named and left where it is.
+struct LeftUnfinished {
+  Attempt skeleton;
+  SittingProgress progress;
+};
+std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder) {
+  try {
+    const auto found = recorder.unfinished_sitting();
+    if (!found) return std::nullopt;
+    return LeftUnfinished{attempt_from_json(found->skeleton), progress_from_json(found->progress)};
+  } catch (const std::exception& e) {
+    print_error(std::string("warning: an unfinished sitting cannot be read: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 int run_exam(const Options& options, const QuestionBank& questions) {
   // The target is checked, and what waits in the spool for it sent, before
   // any window opens: nobody sits an exam whose result cannot be kept.
@@ -190,6 +283,8 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     shown_questions = reordered;
   }
   Sitting sitting(options.candidate, questions, std::move(rules), bank_identity);
+  std::optional<SittingJournal> journal;
+  if (recorder) journal.emplace(*recorder);
   std::future<std::optional<std::string>> saving;
   QuizApp* shown = nullptr;
   tk::TimerCall saving_done([&] {
@@ -204,14 +299,55 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   hooks.time_limit_minutes = options.time_limit;
   hooks.pass_mark = options.pass_mark;
   hooks.ask_candidate_name = (recorder || options.certificate) && !options.candidate.has_value();
+  // A sitting this target left unfinished: offered to resume when it was of
+  // this bank, else kept as it stands, abandoned. Never dropped in silence.
+  std::optional<LeftUnfinished> left;
+  std::vector<Question> resumed_questions;
+  tk::TimerCall write_progress([&] {
+    if (journal && shown != nullptr) journal->write(*shown);
+    write_progress.schedule(kProgressEveryMs);
+  });
+  if (recorder) left = left_unfinished(*recorder);
+  if (left) {
+    std::optional<Sitting> resumable;
+    if (left->skeleton.bank_sha256 == bank_identity) {
+      resumable = Sitting::resumed(left->skeleton, questions, bank_identity);
+    }
+    if (!resumable) {
+      keep_attempt(*recorder, abandoned_attempt(left->skeleton, left->progress));
+      hooks.intro_note =
+          "An unfinished exam" +
+          (left->skeleton.candidate.empty() ? std::string() : " of " + left->skeleton.candidate) +
+          " was kept as abandoned: the question bank has changed since it began.";
+      left.reset();
+    } else {
+      hooks.resume_offer = QuizHooks::ResumeOffer{
+          resume_line(left->skeleton, left->progress, options.time_limit),
+          [&, resumable] {
+            sitting = *resumable;
+            resumed_questions = questions_as_shown(questions, sitting.order());
+            journal->resume(sitting.id(), left->progress.time_used);
+            shown->resume(resumed_questions, left->progress.answers, left->progress.on_show);
+            if (countdown) countdown->start(left->progress.time_used);
+            write_progress.schedule(kProgressEveryMs);
+          },
+          [&] { keep_attempt(*recorder, abandoned_attempt(left->skeleton, left->progress)); }};
+    }
+  }
   if (recorder || options.time_limit || options.certificate) {
     hooks.started = [&](const std::string& typed) {
       sitting.start(typed);
       if (countdown) countdown->start();
+      if (journal) {
+        journal->begin(sitting, shown_questions, *shown);
+        write_progress.schedule(kProgressEveryMs);
+      }
     };
+    if (journal) hooks.moved = [&](const QuizApp&) { journal->write(*shown); };
     hooks.finished = [&](const QuizApp& app) -> std::optional<std::string> {
       const bool out_of_time = countdown && countdown->expired();
       if (countdown) countdown->stop();
+      write_progress.cancel();
       const Attempt attempt = sitting.finish(app.answers(), out_of_time ? "time" : "confirm");
       if (!recorder && !options.certificate) return std::nullopt;
       // A store or a folder may take seconds to answer: the save runs off the
@@ -235,11 +371,28 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   set_window_icon(tk, ".");
   QuizApp app(tk, ".", shown_questions, STDOUT_FILENO, std::move(hooks));
   shown = &app;
+  // With a record, closing the window during the questions asks first: the
+  // journal keeps the sitting for the next start.
+  if (recorder) {
+    const std::string close_command = tk.create_command([&](tk::Args) {
+      if (app.in_questions()) {
+        const std::string answer = std::string(
+            tk.call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question",
+                    "-title", "Leave the exam?", "-message", std::string(kLeaveMessage))
+                .str());
+        if (answer != "yes") return;
+        journal->write(app, true);
+      }
+      tk.call("destroy", ".");
+    });
+    tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
+  }
   if (options.time_limit) {
     countdown.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options.time_limit)),
                       [&app] { app.time_up(); });
   }
   Tk_MainLoop();
+  write_progress.cancel();
   countdown.reset();  // before the app it would end
   saving_done.cancel();
   shown = nullptr;

@@ -37,6 +37,25 @@ TEST(ExamTimer, CountsDownInWholeSecondsRoundedUp) {
   EXPECT_TRUE(timer.expired());
 }
 
+// A sitting taken up again counts on from the time it had used, and the
+// time it uses is what the clock moved, never more than the limit.
+TEST(ExamTimer, AResumedSittingCountsOnFromTheTimeUsed) {
+  FakeClock clock;
+  ExamTimer timer(40min, clock.reader());
+  EXPECT_EQ(timer.used(), 0ms) << "not started";
+  timer.start(25min + 500ms);
+  EXPECT_EQ(timer.remaining(), 14min + 60s) << "14:59.5 shows as 15:00";
+  clock.now += 4min;
+  EXPECT_EQ(timer.used(), 29min + 500ms);
+  EXPECT_EQ(timer.remaining(), 10min + 60s);
+  clock.now += 1h;
+  EXPECT_EQ(timer.used(), 40min);
+  EXPECT_TRUE(timer.expired());
+  ExamTimer over(40min, clock.reader());
+  over.start(2h);
+  EXPECT_TRUE(over.expired()) << "used up before the crash";
+}
+
 TEST(ExamTimer, TitleShowsTheTimeLeftAndTheLastFiveMinutesStandOut) {
   const struct {
     std::chrono::seconds left;

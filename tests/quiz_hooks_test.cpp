@@ -134,3 +134,79 @@ TEST_F(QuizHooksTest, APassMarkAddsOneLineUnderTheScore) {
     app.reset();
   }
 }
+
+// A sitting left unfinished: the intro offers it with its line, Resume first
+// in keyboard order and holding the focus, and "Start a new exam", which
+// settles the old sitting before the new one starts.
+TEST_F(QuizHooksTest, TheIntroOffersToResumeOrStartANewExam) {
+  std::vector<std::string> calls;
+  QuizHooks hooks;
+  hooks.resume_offer =
+      QuizHooks::ResumeOffer{"An unfinished exam of Ada.", [&] { calls.push_back("resume"); },
+                             [&] { calls.push_back("start new"); }};
+  hooks.started = [&](const std::string&) { calls.push_back("started"); };
+  start_with(std::move(hooks));
+  ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Label", "Frame"}));
+  EXPECT_EQ(text(children().at(2)), "An unfinished exam of Ada.");
+  const auto buttons = children(children().at(3));
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(text(buttons[0]), "Resume");
+  EXPECT_EQ(text(buttons[1]), "Start a new exam");
+  tk.call("update");
+  EXPECT_EQ(tk.call("tk_focusNext", ".").str(), buttons[0]);
+  EXPECT_EQ(tk.call("focus", "-lastfor", ".").str(), buttons[0]);
+  tk.call(buttons[0], "invoke");
+  EXPECT_EQ(calls, std::vector<std::string>{"resume"});
+  EXPECT_EQ(app->title_label, std::nullopt) << "the program takes the sitting up, not the app";
+  tk.call(buttons[1], "invoke");
+  EXPECT_EQ(calls, (std::vector<std::string>{"resume", "start new", "started"}));
+  EXPECT_EQ(shown_question_number(), "Question 1");
+}
+
+TEST_F(QuizHooksTest, AnIntroNoteStandsAboveTheStartButton) {
+  QuizHooks hooks;
+  hooks.intro_note = "An unfinished exam of Ada was kept as abandoned.";
+  start_with(std::move(hooks));
+  ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Label", "Button"}));
+  EXPECT_EQ(text(children().at(2)), "An unfinished exam of Ada was kept as abandoned.");
+}
+
+// Taken up again: the question that was on show, every answer in place (the
+// score counts them), and each later move reported before the next screen.
+TEST_F(QuizHooksTest, AResumedSittingGoesOnWhereItWas) {
+  std::vector<int> moves;
+  QuizHooks hooks;
+  hooks.moved = [&](const QuizApp& moved) {
+    moves.push_back(moved.current_question_index);
+    EXPECT_NE(shown_question_number(),
+              "Question " + std::to_string(moved.current_question_index + 1))
+        << "reported after the next screen was built";
+  };
+  start_with(std::move(hooks));
+  const std::vector<Question> shown = {bank[2], bank[0], bank[1]};
+  app->resume(shown, {{0, 0}, {1, std::nullopt}}, 2);
+  EXPECT_TRUE(app->in_questions());
+  EXPECT_EQ(shown_question_number(), "Question 3");
+  EXPECT_EQ(text(*find("Label", "-text", shown[2].prompt)), shown[2].prompt);
+  press("Previous");
+  press("Next");
+  choose(shown[2].answer);
+  press("Confirm");
+  EXPECT_EQ(moves, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(app->in_questions());
+  const int first_right = shown[0].options[0] == shown[0].answer ? 1 : 0;
+  EXPECT_EQ(app->answers().score(), first_right + 1);
+}
+
+// Answers not being kept as they are given: one line under every question.
+TEST_F(QuizHooksTest, AQuestionNoteStandsUnderEveryQuestion) {
+  start_with({});
+  press("Start Quiz and Your Timer");
+  app->show_question_note("Your answers are not being kept.");
+  for (int i = 0; i < 2; ++i) {
+    const auto widgets = children();
+    EXPECT_EQ(text(widgets.back()), "Your answers are not being kept.");
+    EXPECT_EQ(cget(widgets.back(), "-fg"), "#B00000");
+    press("Confirm");
+  }
+}

@@ -1,12 +1,19 @@
 #include "exam/exam_timer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 ExamTimer::ExamTimer(std::chrono::minutes limit, Now now) : limit_(limit), now_(std::move(now)) {}
 
-void ExamTimer::start() {
-  deadline_ = now_() + limit_;
+void ExamTimer::start(std::chrono::milliseconds used) {
+  deadline_ = now_() + limit_ - std::min<Clock::duration>(used, limit_);
   started_ = true;
+}
+
+std::chrono::milliseconds ExamTimer::used() const {
+  if (!started_) return {};
+  const auto left = std::max(deadline_ - now_(), Clock::duration::zero());
+  return std::chrono::duration_cast<std::chrono::milliseconds>(limit_ - left);
 }
 
 std::chrono::seconds ExamTimer::remaining() const {

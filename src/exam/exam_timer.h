@@ -14,7 +14,10 @@ class ExamTimer {
 
   explicit ExamTimer(std::chrono::minutes limit, Now now = Clock::now);
 
-  void start();
+  // Starts the count; used: the time a sitting taken up again had used.
+  void start(std::chrono::milliseconds used = {});
+  // The time used so far (none before the start), at most the limit.
+  std::chrono::milliseconds used() const;
   // Whole seconds left, rounded up (so 0 only when the time is up).
   std::chrono::seconds remaining() const;
   bool expired() const { return started_ && remaining().count() == 0; }

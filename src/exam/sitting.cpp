@@ -1,5 +1,7 @@
 #include "exam/sitting.h"
 
+#include <algorithm>
+
 #include "exam/percent.h"
 #include "records/uuid.h"
 
@@ -10,6 +12,36 @@ Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question>
       rules_(std::move(rules)),
       bank_identity_(std::move(bank_identity)),
       id_(random_uuid()) {}
+
+std::optional<Sitting> Sitting::resumed(const Attempt& skeleton, std::span<const Question> bank,
+                                        std::string bank_identity) {
+  Rules rules;
+  ShownOrder order;
+  for (const AnswerRecord& r : skeleton.answers) {
+    if (r.position < 0 || static_cast<std::size_t>(r.position) >= bank.size()) return std::nullopt;
+    const auto& options = bank[static_cast<std::size_t>(r.position)].options;
+    if (r.options_shown.size() != options.size()) return std::nullopt;
+    std::vector<int> shown;
+    for (const auto& text : r.options_shown) {
+      const auto found = std::find(options.begin(), options.end(), text);
+      if (found == options.end()) return std::nullopt;
+      shown.push_back(static_cast<int>(found - options.begin()));
+    }
+    order.questions.push_back(r.position);
+    order.options.push_back(std::move(shown));
+  }
+  rules.order = std::move(order);
+  if (skeleton.seed) rules.seed = std::stoull(*skeleton.seed);
+  if (skeleton.pass_mark) rules.pass_mark = parse_pass_mark(*skeleton.pass_mark);
+  Sitting sitting(skeleton.candidate, bank, std::move(rules), std::move(bank_identity));
+  sitting.id_ = skeleton.id;
+  sitting.started_at_ = skeleton.started_at;
+  return sitting;
+}
+
+ShownOrder Sitting::order() const {
+  return rules_.order ? *rules_.order : bank_order(bank_);
+}
 
 void Sitting::start(const std::string& typed) {
   if (!typed.empty()) candidate_ = typed;
@@ -25,7 +57,7 @@ Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) con
   a.ended_by = ended_by;
   a.bank_sha256 = bank_identity_;
   a.score = answers.score();
-  const ShownOrder order = rules_.order ? *rules_.order : bank_order(bank_);
+  const ShownOrder order = this->order();
   a.questions = static_cast<int>(order.questions.size());
   a.percent = format_percent(a.score, a.questions);
   if (rules_.seed) a.seed = std::to_string(*rules_.seed);

@@ -25,8 +25,19 @@ class Sitting {
   Sitting(std::optional<std::string> candidate, std::span<const Question> bank, Rules rules,
           std::string bank_identity);
 
+  // A sitting left unfinished, as its skeleton (the attempt it would end in
+  // with no answers) holds it, taken up again over the same bank: its id,
+  // candidate, start, order and pass mark. Nothing if the skeleton does not
+  // fit the bank.
+  static std::optional<Sitting> resumed(const Attempt& skeleton, std::span<const Question> bank,
+                                        std::string bank_identity);
+
   // Start was pressed; typed is the name typed on the intro screen, if any.
   void start(const std::string& typed);
+
+  const std::string& id() const { return id_; }
+  // The order shown: the one drawn, or the bank's.
+  ShownOrder order() const;
 
   // The attempt as it stands at the end, with the answers confirmed by
   // position as shown.

@@ -4,8 +4,8 @@ Countdown::Countdown(tk::Interp& tk, std::string window, ExamTimer timer,
                      std::function<void()> time_up)
     : tk_(tk), window_(std::move(window)), timer_(std::move(timer)), time_up_(std::move(time_up)) {}
 
-void Countdown::start() {
-  timer_.start();
+void Countdown::start(std::chrono::milliseconds used) {
+  timer_.start(used);
   running_ = true;
   tick();
 }

@@ -13,8 +13,9 @@ class Countdown {
  public:
   Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up);
 
-  void start();  // Start was pressed
-  void stop();   // the result screen came: the title is the program's again
+  void start(std::chrono::milliseconds used = {});  // Start was pressed, or a sitting resumed
+  std::chrono::milliseconds used() const { return timer_.used(); }
+  void stop();  // the result screen came: the title is the program's again
   // Shows the time left; ends the exam at zero, else waits for the next second.
   void tick();
 

@@ -66,12 +66,60 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
                  "-font", arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.ask_candidate_name) display_name_entry();
-
-  const auto start_button = tk_.create(
-      "button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_, "-bg", "#007ACC",
-      "-fg", "white", "-padx", px(10), "-pady", px(5), "-command", start_quiz_command_);
-  tk_.call("pack", start_button, "-pady", px(30));
+  if (hooks_.resume_offer) {
+    display_resume_offer();
+  } else {
+    if (hooks_.intro_note) {
+      const auto note = tk_.create("label", master, "-text", *hooks_.intro_note, "-font", arial_12_,
+                                   "-wraplength", px(650), "-justify", "center");
+      tk_.call("pack", note, "-pady", tk::list(px(20), 0));
+    }
+    const auto start_button =
+        tk_.create("button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_,
+                   "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady", px(5), "-command",
+                   start_quiz_command_);
+    tk_.call("pack", start_button, "-pady", px(30));
+  }
   fit_window_.schedule();
+}
+
+// The sitting left unfinished: its line, then Resume (first in keyboard
+// order) and Start a new exam.
+void QuizApp::display_resume_offer() {
+  resume_command_ = tk_.create_command([this](tk::Args) { hooks_.resume_offer->resume(); });
+  const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
+                               arial_12_, "-wraplength", px(650), "-justify", "center");
+  tk_.call("pack", line, "-pady", tk::list(px(20), 0));
+  const auto row = tk_.create("frame", master);
+  const auto resume =
+      tk_.create("button", row, "-text", "Resume", "-font", arial_14_, "-bg", "#007ACC", "-fg",
+                 "white", "-padx", px(10), "-pady", px(5), "-command", resume_command_);
+  const auto start_new =
+      tk_.create("button", row, "-text", "Start a new exam", "-font", arial_14_, "-padx", px(10),
+                 "-pady", px(5), "-command", start_quiz_command_);
+  tk_.call("pack", resume, "-side", "left", "-padx", px(10));
+  tk_.call("pack", start_new, "-side", "left", "-padx", px(10));
+  tk_.call("pack", row, "-pady", px(30));
+  if (!name_entry_) tk_.call("focus", resume);
+}
+
+void QuizApp::resume(std::span<const Question> questions,
+                     const std::map<int, std::optional<int>>& answers, int on_show) {
+  questions_ = questions;
+  answers_ = Answers(questions_);
+  for (const auto& [position, chosen] : answers) {
+    if (position >= 0 && position < question_count()) answers_.confirm(position, chosen);
+  }
+  current_question_index = std::clamp(on_show, 0, question_count());
+  started_ = true;
+  clear_screen();
+  display_title();
+  display_question();
+}
+
+void QuizApp::show_question_note(std::string line) {
+  question_note_ = std::move(line);
+  if (in_questions() && current_question_index < question_count()) display_question();
 }
 
 QuizApp::~QuizApp() {
@@ -86,10 +134,12 @@ QuizApp::~QuizApp() {
         &show_focused_command_}) {
     tk_.delete_command(*command);
   }
+  if (!resume_command_.empty()) tk_.delete_command(resume_command_);
 }
 
 void QuizApp::start_quiz() {
   if (!accept_candidate_name()) return;
+  started_ = true;
   clear_screen();
   display_title();
   display_question();
@@ -122,6 +172,8 @@ bool QuizApp::accept_candidate_name() {
       return false;
     }
   }
+  // Over a sitting left unfinished, the new exam settles that one first.
+  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new();
   if (hooks_.started) hooks_.started(name);
   return true;
 }
@@ -164,6 +216,11 @@ void QuizApp::display_question() {
   var = tk_.new_name("quiz_var");
   tk_.set_var(*var, nothing_chosen_);
   build_question(master, master);
+  if (question_note_) {
+    const auto note = tk_.create("label", master, "-text", *question_note_, "-font", arial_12_,
+                                 "-fg", "#B00000", "-wraplength", px(650));
+    tk_.call("pack", note, "-pady", px(5));
+  }
   fit_window_.schedule();
 }
 
@@ -206,6 +263,7 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
 void QuizApp::prev_question() {
   if (current_question_index > 0) {
     --current_question_index;
+    if (hooks_.moved) hooks_.moved(*this);
     display_question();
   }
 }
@@ -213,6 +271,7 @@ void QuizApp::prev_question() {
 void QuizApp::next_question() {
   if (current_question_index < question_count() - 1) {
     ++current_question_index;
+    if (hooks_.moved) hooks_.moved(*this);
     display_question();
   }
 }
@@ -231,6 +290,8 @@ void QuizApp::check_answer() {
   answers_.confirm(current_question_index, chosen);
 
   ++current_question_index;
+  // Kept (by the desk's journal, say) before the next screen appears.
+  if (hooks_.moved) hooks_.moved(*this);
   display_question();
   for (const auto& child : tk_.children(master)) tk_.call("destroy", child);
   display_question();

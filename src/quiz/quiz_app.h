@@ -33,6 +33,20 @@ struct QuizHooks {
   // Returns a line to show on it, if any (where the result went, say, or
   // that it is being saved; QuizApp::show_result_note changes it later).
   std::function<std::optional<std::string>(const QuizApp& app)> finished;
+  // An answer was confirmed (called before the next screen is built), or
+  // Previous or Next moved to another question.
+  std::function<void(const QuizApp& app)> moved;
+  // A sitting left unfinished may be taken up: the intro shows its line, and
+  // "Resume" and "Start a new exam" in place of the start button. The new
+  // exam calls start_new, then started, as Start would.
+  struct ResumeOffer {
+    std::string line;
+    std::function<void()> resume;
+    std::function<void()> start_new;
+  };
+  std::optional<ResumeOffer> resume_offer;
+  // A line on the intro screen, above the start button.
+  std::optional<std::string> intro_note;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -62,6 +76,14 @@ class QuizApp {
   // Replaces the line at the foot of the result screen (none: no line), as
   // when a save that ran off the event loop is done.
   void show_result_note(std::optional<std::string> note);
+  // Takes up a sitting left unfinished: its questions as it showed them,
+  // the answers it had confirmed, and the question it had on show.
+  void resume(std::span<const Question> questions, const std::map<int, std::optional<int>>& answers,
+              int on_show);
+  // A line under every question from now on (answers not being kept, say).
+  void show_question_note(std::string line);
+  // Whether the questions are on show: Start was pressed, no result yet.
+  bool in_questions() const { return started_ && !finished_; }
 
   // Path name of the main window all screens are built in.
   const std::string master;
@@ -78,6 +100,7 @@ class QuizApp {
   int question_count() const { return static_cast<int>(questions_.size()); }
   void release_var();
   void display_name_entry();
+  void display_resume_offer();
   bool accept_candidate_name();
   void clear_below_title();
   void build_question(const std::string& body, const std::string& buttons);
@@ -110,6 +133,9 @@ class QuizApp {
   QuizHooks hooks_;
   // The name entry of the intro screen and the line beside it, when asked for.
   std::optional<std::string> name_entry_, name_message_;
+  // Whether the exam has started, and the line under each question, if any.
+  bool started_ = false;
+  std::optional<std::string> question_note_;
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;
@@ -138,6 +164,7 @@ class QuizApp {
   std::string prev_question_command_;
   std::string next_question_command_;
   std::string check_answer_command_;
+  std::string resume_command_;
   std::string scroll_region_command_;
   std::string scroll_sheet_command_;
   std::string show_focused_command_;

@@ -85,12 +85,14 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
     const auto store = open();
     if (target_kind(target_) == TargetKind::kSqliteFile) store->create_schema();
     store->save(attempt);
+    end_journal(attempt.id);
     return std::nullopt;
   } catch (const std::exception&) {
     // Whatever the store's trouble, the spool is next.
   }
   try {
     spool_.add(spool_keys(target_).front(), attempt);
+    end_journal(attempt.id);
     return std::string(kSpooledLine);
   } catch (const std::exception& e) {
     // Nowhere to keep it: the attempt goes to standard error, whole, rather
@@ -98,5 +100,33 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
     std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n", e.what(),
                  attempt_to_json(attempt).c_str());
     return std::string(kLostLine);
+  }
+}
+
+void Recorder::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
+                             const std::string& progress) {
+  spool_.begin_sitting(spool_keys(target_).front(), attempt_id, skeleton, progress);
+}
+
+void Recorder::write_progress(const std::string& attempt_id, const std::string& progress) {
+  spool_.write_progress(attempt_id, progress);
+}
+
+std::optional<Spool::Sitting> Recorder::unfinished_sitting() {
+  return spool_.unfinished(spool_keys(target_));
+}
+
+void Recorder::end_sitting(const std::string& attempt_id) {
+  spool_.end_sitting(attempt_id);
+}
+
+// The attempt is kept: its journal has done its work. Should it stay behind,
+// a later start offers to resume an attempt already kept, whose second
+// keeping the store ignores.
+void Recorder::end_journal(const std::string& attempt_id) noexcept {
+  try {
+    spool_.end_sitting(attempt_id);
+  } catch (const std::exception& e) {
+    warn_(std::string("the sitting's journal could not be removed: ") + e.what());
   }
 }

@@ -33,11 +33,23 @@ class Recorder {
   // went to the spool instead of the store, or could not be kept at all.
   std::optional<std::string> keep(const Attempt& attempt);
 
+  // The journal of the sitting under way, kept beside the spool: written as
+  // the sitting goes, durable on return; throws StoreError. Keeping the
+  // attempt (in the store or the spool) ends its journal.
+  void begin_sitting(const std::string& attempt_id, const std::string& skeleton,
+                     const std::string& progress);
+  void write_progress(const std::string& attempt_id, const std::string& progress);
+  // The sitting last left unfinished with this target, if any.
+  std::optional<Spool::Sitting> unfinished_sitting();
+  // Ends a sitting's journal without an attempt (its attempt kept otherwise).
+  void end_sitting(const std::string& attempt_id);
+
   static constexpr const char* kSpooledLine = records::kSpooledLine;
   static constexpr const char* kLostLine = records::kLostLine;
 
  private:
   std::unique_ptr<AttemptStore> open();
+  void end_journal(const std::string& attempt_id) noexcept;
 
   std::string target_;
   Spool spool_;

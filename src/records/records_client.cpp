@@ -16,6 +16,10 @@ struct Module {
   decltype(&quiz_recorder_send_spooled) recorder_send_spooled;
   decltype(&quiz_recorder_keep) recorder_keep;
   decltype(&quiz_recorder_close) recorder_close;
+  decltype(&quiz_recorder_begin_sitting) begin_sitting;
+  decltype(&quiz_recorder_write_progress) write_progress;
+  decltype(&quiz_recorder_unfinished_sitting) unfinished_sitting;
+  decltype(&quiz_recorder_end_sitting) end_sitting;
   decltype(&quiz_records_export_csv) export_csv;
   decltype(&quiz_records_init_store) init_store;
   decltype(&quiz_records_sha256_hex) sha256_hex;
@@ -32,6 +36,13 @@ const Module& module() {
         reinterpret_cast<decltype(m.recorder_send_spooled)>(resolve("quiz_recorder_send_spooled"));
     m.recorder_keep = reinterpret_cast<decltype(m.recorder_keep)>(resolve("quiz_recorder_keep"));
     m.recorder_close = reinterpret_cast<decltype(m.recorder_close)>(resolve("quiz_recorder_close"));
+    m.begin_sitting =
+        reinterpret_cast<decltype(m.begin_sitting)>(resolve("quiz_recorder_begin_sitting"));
+    m.write_progress =
+        reinterpret_cast<decltype(m.write_progress)>(resolve("quiz_recorder_write_progress"));
+    m.unfinished_sitting = reinterpret_cast<decltype(m.unfinished_sitting)>(
+        resolve("quiz_recorder_unfinished_sitting"));
+    m.end_sitting = reinterpret_cast<decltype(m.end_sitting)>(resolve("quiz_recorder_end_sitting"));
     m.export_csv = reinterpret_cast<decltype(m.export_csv)>(resolve("quiz_records_export_csv"));
     m.init_store = reinterpret_cast<decltype(m.init_store)>(resolve("quiz_records_init_store"));
     m.sha256_hex = reinterpret_cast<decltype(m.sha256_hex)>(resolve("quiz_records_sha256_hex"));
@@ -68,6 +79,41 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
   char* line = module().recorder_keep(recorder_, attempt_to_json(attempt).c_str());
   if (line == nullptr) return std::nullopt;
   return take(line);
+}
+
+void Recorder::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
+                             const std::string& progress) {
+  char* error = nullptr;
+  if (module().begin_sitting(recorder_, attempt_id.c_str(), skeleton.c_str(), progress.c_str(),
+                             &error) != QUIZ_RECORDS_OK) {
+    throw JournalError(take(error));
+  }
+}
+
+void Recorder::write_progress(const std::string& attempt_id, const std::string& progress) {
+  char* error = nullptr;
+  if (module().write_progress(recorder_, attempt_id.c_str(), progress.c_str(), &error) !=
+      QUIZ_RECORDS_OK) {
+    throw JournalError(take(error));
+  }
+}
+
+std::optional<UnfinishedSitting> Recorder::unfinished_sitting() {
+  char* skeleton = nullptr;
+  char* progress = nullptr;
+  char* error = nullptr;
+  if (module().unfinished_sitting(recorder_, &skeleton, &progress, &error) != QUIZ_RECORDS_OK) {
+    throw JournalError(take(error));
+  }
+  if (skeleton == nullptr) return std::nullopt;
+  return UnfinishedSitting{take(skeleton), take(progress)};
+}
+
+void Recorder::end_sitting(const std::string& attempt_id) {
+  char* error = nullptr;
+  if (module().end_sitting(recorder_, attempt_id.c_str(), &error) != QUIZ_RECORDS_OK) {
+    throw JournalError(take(error));
+  }
 }
 
 std::string export_csv(const std::string& target) {

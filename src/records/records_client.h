@@ -19,6 +19,18 @@ namespace records {
 // A store that cannot work, or a module that cannot be loaded: exit status 1.
 using Refused = modules::Refused;
 
+// The desk's journal of a sitting could not be written or read.
+class JournalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A sitting left unfinished: the attempt as it would end with no answers,
+// and how far it got (JSON, as exam/sitting_journal writes them).
+struct UnfinishedSitting {
+  std::string skeleton, progress;
+};
+
 // Keeps the attempts of one target for one run of the program.
 class Recorder {
  public:
@@ -34,6 +46,13 @@ class Recorder {
   // The line for the result screen when the attempt went to the spool (or
   // could not be kept at all), else nothing.
   std::optional<std::string> keep(const Attempt& attempt);
+
+  // The sitting's journal, beside the spool; each throws JournalError.
+  void begin_sitting(const std::string& attempt_id, const std::string& skeleton,
+                     const std::string& progress);
+  void write_progress(const std::string& attempt_id, const std::string& progress);
+  std::optional<UnfinishedSitting> unfinished_sitting();
+  void end_sitting(const std::string& attempt_id);
 
  private:
   quiz_recorder* recorder_ = nullptr;

@@ -75,6 +75,32 @@ void quiz_recorder_close(quiz_recorder* recorder) {
   delete recorder;
 }
 
+int quiz_recorder_begin_sitting(quiz_recorder* recorder, const char* attempt_id,
+                                const char* skeleton, const char* progress, char** error) {
+  return guarded(error, [&] { recorder->recorder.begin_sitting(attempt_id, skeleton, progress); });
+}
+
+int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id,
+                                 const char* progress, char** error) {
+  return guarded(error, [&] { recorder->recorder.write_progress(attempt_id, progress); });
+}
+
+int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, char** skeleton, char** progress,
+                                     char** error) {
+  *skeleton = nullptr;
+  *progress = nullptr;
+  return guarded(error, [&] {
+    if (const auto sitting = recorder->recorder.unfinished_sitting()) {
+      *skeleton = copy(sitting->skeleton);
+      *progress = copy(sitting->progress);
+    }
+  });
+}
+
+int quiz_recorder_end_sitting(quiz_recorder* recorder, const char* attempt_id, char** error) {
+  return guarded(error, [&] { recorder->recorder.end_sitting(attempt_id); });
+}
+
 int quiz_records_export_csv(const char* target, char** csv, char** error) {
   return guarded(error, [&] {
     const auto store = open_store(target, StoreAccess::kRead);

@@ -29,6 +29,20 @@ QUIZ_RECORDS_API int quiz_recorder_send_spooled(quiz_recorder* recorder);
 QUIZ_RECORDS_API char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json);
 QUIZ_RECORDS_API void quiz_recorder_close(quiz_recorder* recorder);
 
+// The journal of the sitting under way (JSON texts the program makes and
+// reads): QUIZ_RECORDS_OK, or an error code with *error set. Each write is
+// durable when it returns.
+QUIZ_RECORDS_API int quiz_recorder_begin_sitting(quiz_recorder* recorder, const char* attempt_id,
+                                                 const char* skeleton, const char* progress,
+                                                 char** error);
+QUIZ_RECORDS_API int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id,
+                                                  const char* progress, char** error);
+// The sitting left unfinished, if any: *skeleton and *progress NULL if none.
+QUIZ_RECORDS_API int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, char** skeleton,
+                                                      char** progress, char** error);
+QUIZ_RECORDS_API int quiz_recorder_end_sitting(quiz_recorder* recorder, const char* attempt_id,
+                                               char** error);
+
 // --export-results and --init-store: QUIZ_RECORDS_OK, or an error code with *error set.
 QUIZ_RECORDS_API int quiz_records_export_csv(const char* target, char** csv, char** error);
 QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);

@@ -30,6 +30,14 @@ constexpr const char* kSchema[] = {
     " attempt TEXT NOT NULL,"
     " reason TEXT NOT NULL,"
     " set_aside_at TEXT NOT NULL)",
+    // Sittings under way, written as they go, so that a crash loses nothing:
+    // the attempt as it would end with no answers, and how far it has got.
+    "CREATE TABLE IF NOT EXISTS sittings ("
+    " attempt_id TEXT PRIMARY KEY,"
+    " target TEXT NOT NULL,"
+    " skeleton TEXT NOT NULL,"
+    " progress TEXT NOT NULL,"
+    " written_at TEXT NOT NULL)",
 };
 
 std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
@@ -113,6 +121,46 @@ void Spool::set_aside(long long seq, const std::string& reason) {
       {reason, seq});
   db->run("DELETE FROM pending WHERE seq = ?", {seq});
   transaction.commit();
+}
+
+void Spool::begin_sitting(const std::string& key, const std::string& attempt_id,
+                          const std::string& skeleton, const std::string& progress) {
+  make_private_folders(fs::path(path_).parent_path());
+  create_private_file(path_);
+  open_spool(path_)->run(
+      "INSERT OR REPLACE INTO sittings (attempt_id, target, skeleton, progress, written_at)"
+      " VALUES (?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
+      {attempt_id, key, skeleton, progress});
+}
+
+void Spool::write_progress(const std::string& attempt_id, const std::string& progress) {
+  const auto db = open_spool(path_);
+  db->run(
+      "UPDATE sittings SET progress = ?, written_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"
+      " WHERE attempt_id = ?",
+      {progress, attempt_id});
+  if (db->changes() != 1) {
+    throw StoreError(StoreFailure::kUnavailable, path_ + ": the sitting's journal is gone");
+  }
+}
+
+std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& keys) {
+  std::error_code error;
+  if (!fs::exists(path_, error) || keys.empty()) return std::nullopt;
+  std::string placeholders = "?";
+  for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
+  const auto rows = open_spool(path_)->run(
+      "SELECT attempt_id, skeleton, progress FROM sittings WHERE target IN (" + placeholders +
+          ") ORDER BY written_at DESC LIMIT 1",
+      std::vector<SqliteDb::Value>(keys.begin(), keys.end()));
+  if (rows.empty()) return std::nullopt;
+  return Sitting{text_of(rows[0][0]), text_of(rows[0][1]), text_of(rows[0][2])};
+}
+
+void Spool::end_sitting(const std::string& attempt_id) {
+  std::error_code error;
+  if (!fs::exists(path_, error)) return;
+  open_spool(path_)->run("DELETE FROM sittings WHERE attempt_id = ?", {attempt_id});
 }
 
 namespace {

@@ -33,6 +33,19 @@ class Spool {
   // Moves the entry out of the way, with the reason; it stays in the file.
   void set_aside(long long seq, const std::string& reason);
 
+  // The journal of sittings under way, in the same file: each write is
+  // durable (synchronous FULL) before it returns; throws StoreError.
+  void begin_sitting(const std::string& key, const std::string& attempt_id,
+                     const std::string& skeleton, const std::string& progress);
+  void write_progress(const std::string& attempt_id, const std::string& progress);
+  struct Sitting {
+    std::string attempt_id, skeleton, progress;
+    bool operator==(const Sitting&) const = default;
+  };
+  // The sitting last written for any of the keys, if one was left unfinished.
+  std::optional<Sitting> unfinished(const std::vector<std::string>& keys);
+  void end_sitting(const std::string& attempt_id);
+
   const std::string& path() const { return path_; }
 
  private:

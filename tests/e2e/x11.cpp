@@ -58,6 +58,22 @@ Window XSession::find_window(const std::string& title, int timeout_ms) {
   return 0;
 }
 
+std::string XSession::title(Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display_, "UTF8_STRING", False), &type, &format, &items,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    text.assign(reinterpret_cast<const char*>(data), items);
+  }
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
 bool XSession::exists(Window window) {
   Window root_return, parent;
   Window* children = nullptr;

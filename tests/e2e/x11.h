@@ -18,6 +18,8 @@ class XSession {
   // A mapped top-level window with this title, waiting up to timeout_ms; 0 if none.
   Window find_window(const std::string& title, int timeout_ms = 10000);
   bool exists(Window window);
+  // The window's title as UTF-8 (_NET_WM_NAME), empty if it has none.
+  std::string title(Window window);
 
   struct Geometry {
     int x, y, width, height;  // x, y relative to the root window

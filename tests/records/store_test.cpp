@@ -209,6 +209,44 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   std::filesystem::remove(spool_path);
 }
 
+// The journal of a sitting under way sits beside the spool, under the
+// store's key: the last one written is the one found, for this store only,
+// and keeping its attempt (in the store or, failing that, the spool) ends it.
+TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
+  ready_store();
+  const std::string spool_path =
+      ::testing::TempDir() + "/spool-journal-" + random_uuid() + ".sqlite";
+  Recorder desk(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  EXPECT_EQ(desk.unfinished_sitting(), std::nullopt) << "no spool file yet";
+  const Attempt kept = sample_attempt("kept");
+  desk.begin_sitting(kept.id, "skeleton 1", "progress 1");
+  desk.write_progress(kept.id, "progress 2");
+  const auto found = desk.unfinished_sitting();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->attempt_id, kept.id);
+  EXPECT_EQ(found->skeleton, "skeleton 1");
+  EXPECT_EQ(found->progress, "progress 2");
+
+  FreshStore other(FreshStore::Kind::kSqlite);
+  Recorder elsewhere(other.target(), Spool(spool_path), [](const std::string&) {});
+  EXPECT_EQ(elsewhere.unfinished_sitting(), std::nullopt) << "another store's sitting";
+
+  EXPECT_EQ(desk.keep(kept), std::nullopt);
+  EXPECT_EQ(desk.unfinished_sitting(), std::nullopt);
+  EXPECT_THROW(desk.write_progress(kept.id, "progress 3"), StoreError) << "written after the end";
+
+  const Attempt spooled = sample_attempt("spooled");
+  const auto unreachable = [](const std::string&) {
+    return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
+  };
+  Recorder down(
+      fresh->target(), Spool(spool_path), [](const std::string&) {}, unreachable);
+  down.begin_sitting(spooled.id, "skeleton", "progress");
+  EXPECT_EQ(down.keep(spooled), std::string(Recorder::kSpooledLine));
+  EXPECT_EQ(down.unfinished_sitting(), std::nullopt);
+  std::filesystem::remove(spool_path);
+}
+
 // A spooled row that cannot be read, or that the store refuses for good, is
 // set aside and named; the rows behind it are sent. Naming the same store
 // another way finds its rows.

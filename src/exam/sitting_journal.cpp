@@ -1,0 +1,95 @@
+#include "exam/sitting_journal.h"
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "exam/exam_timer.h"
+#include "exam/pass_mark.h"
+#include "exam/percent.h"
+#include "records/time_text.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+}  // namespace
+
+std::string progress_to_json(const SittingProgress& progress) {
+  json answers = json::array();
+  for (const auto& [position, chosen] : progress.answers) {
+    answers.push_back({position, chosen ? json(*chosen) : json(nullptr)});
+  }
+  return json{{"answers", std::move(answers)},
+              {"on_show", progress.on_show},
+              {"time_used_ms", progress.time_used.count()},
+              {"written_at", iso_utc_micros(progress.written_at)}}
+      .dump();
+}
+
+SittingProgress progress_from_json(const std::string& text) {
+  try {
+    const json j = json::parse(text);
+    SittingProgress progress;
+    for (const json& answer : j.at("answers")) {
+      const json& chosen = answer.at(1);
+      progress.answers[answer.at(0).get<int>()] =
+          chosen.is_null() ? std::nullopt : std::optional<int>(chosen.get<int>());
+    }
+    progress.on_show = j.at("on_show").get<int>();
+    progress.time_used = std::chrono::milliseconds(j.at("time_used_ms").get<long long>());
+    const auto written = parse_iso_utc(j.at("written_at").get<std::string>());
+    if (!written) throw std::runtime_error("a time that is not one");
+    progress.written_at = *written;
+    return progress;
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("the sitting's journal cannot be read: ") + e.what());
+  }
+}
+
+Attempt abandoned_attempt(const Attempt& skeleton, const SittingProgress& progress) {
+  Attempt a = skeleton;
+  a.ended_by = "abandoned";
+  a.finished_at = progress.written_at;
+  a.score = 0;
+  for (AnswerRecord& r : a.answers) {
+    r.chosen.reset();
+    r.is_correct = false;
+    const auto given = progress.answers.find(r.shown_position);
+    if (given == progress.answers.end() || !given->second) continue;
+    const auto index = static_cast<std::size_t>(*given->second);
+    if (index >= r.options_shown.size()) continue;
+    r.chosen = r.options_shown[index];
+    r.is_correct = *r.chosen == r.correct;
+    if (r.is_correct) ++a.score;
+  }
+  a.percent = format_percent(a.score, a.questions);
+  if (a.pass_mark) {
+    if (const auto mark = parse_pass_mark(*a.pass_mark)) {
+      a.passed = passes(a.score, a.questions, *mark);
+    }
+  }
+  return a;
+}
+
+std::string resume_line(const Attempt& skeleton, const SittingProgress& progress,
+                        std::optional<int> time_limit_minutes) {
+  const std::time_t began = std::chrono::system_clock::to_time_t(skeleton.started_at);
+  std::tm local{};
+  localtime_r(&began, &local);
+  char when[64];
+  if (std::strftime(when, sizeof when, "%d %B %Y at %H:%M", &local) == 0) when[0] = '\0';
+  std::string day = when;
+  if (day.starts_with('0')) day.erase(0, 1);
+  std::string line = "An unfinished exam";
+  if (!skeleton.candidate.empty()) line += " of " + skeleton.candidate;
+  line += ", begun " + day + ", has " + std::to_string(progress.answers.size()) + " of " +
+          std::to_string(skeleton.questions) + " questions answered";
+  if (time_limit_minutes) {
+    const auto limit =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::minutes(*time_limit_minutes));
+    const auto used = std::chrono::duration_cast<std::chrono::seconds>(progress.time_used);
+    line += "; " + ExamTimer::clock_text(std::max(limit - used, std::chrono::seconds(0))) + " left";
+  }
+  return line + ".";
+}

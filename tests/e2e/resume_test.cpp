@@ -1,0 +1,309 @@
+// The built binary with --record, killed and closed mid-exam: the sitting is
+// taken up again where it was, by the keyboard alone, and kept once with
+// every answer confirmed; what cannot be resumed is kept as abandoned.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "command_output.h"
+#include "e2e/process.h"
+#include "records/store_fixture.h"
+#include "records/uuid.h"
+// Last: Xlib's macros (None, Status) would break the test framework's names.
+#include "e2e/x11.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kTitle = "Multiple Choice Quiz";
+constexpr int kQuestions = 6;
+const char* const kOptions[] = {"right", "wrong one", "wrong two"};
+
+class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
+ protected:
+  void SetUp() override {
+    if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
+    fresh.emplace(GetParam());
+    fs::create_directories(folder);
+    write_bank("Question");
+    if (GetParam() == FreshStore::Kind::kPostgres) {
+      QuizProcess init({}, QuizProcess::Stdout::Capture, {"--init-store", fresh->target()});
+      ASSERT_EQ(init.wait(30000), 0);
+    }
+  }
+  void TearDown() override {
+    if (quiz && quiz->running()) kill_now();
+    fs::remove_all(folder);
+  }
+
+  void write_bank(const std::string& word) {
+    std::ofstream bank(bank_path);
+    for (int q = 0; q < kQuestions; ++q) {
+      bank << word << " " << q + 1 << "? {=right ~wrong one ~wrong two}\n\n";
+    }
+  }
+
+  void launch(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--bank",        bank_path,     "--record",
+                                     fresh->target(), "--candidate", "Ada"};
+    args.insert(args.end(), more.begin(), more.end());
+    quiz = std::make_unique<QuizProcess>(
+        std::vector<std::string>{"XDG_STATE_HOME=" + (folder / "state").string()},
+        QuizProcess::Stdout::Capture, args);
+    window = x.find_window(kTitle);
+    ASSERT_NE(window, 0u) << quiz->read_stderr();
+    settle();
+  }
+
+  // Until the window has shown the same pixels for a moment.
+  std::string settle() {
+    std::string shown = x.pixels(window);
+    for (int same = 0; same < 3;) {
+      std::this_thread::sleep_for(30ms);
+      std::string now = x.pixels(window);
+      same = now == shown ? same + 1 : 0;
+      shown = std::move(now);
+    }
+    return shown;
+  }
+
+  // Keys typed into the window; returns once what it shows has changed.
+  void act(const std::vector<std::string>& keys) {
+    const std::string before = settle();
+    std::vector<std::string> args = {"key", "--window", std::to_string(window), "--delay", "20"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+    ASSERT_EQ(xdotool(args), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (x.pixels(window) == before) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window did not change";
+      std::this_thread::sleep_for(20ms);
+    }
+    settle();
+  }
+
+  // The close button, and keys typed into the dialog it brings, which then goes.
+  void answer_leave_dialog(const std::vector<std::string>& keys) {
+    x.request_close(window);
+    const Window dialog = x.find_window("Leave the exam?");
+    ASSERT_NE(dialog, 0u);
+    std::this_thread::sleep_for(300ms);  // its focus is set once it is shown
+    std::vector<std::string> args = {"key", "--delay", "30"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(dialog)}), 0);
+    ASSERT_EQ(xdotool(args), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (x.exists(dialog)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed";
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  static std::vector<std::string> tabs(int count, const std::string& then = "space") {
+    std::vector<std::string> keys(static_cast<std::size_t>(count), "Tab");
+    keys.push_back(then);
+    return keys;
+  }
+  // On a question: the option, then Confirm (past Previous and Next).
+  void confirm(int option) {
+    std::vector<std::string> keys = tabs(option + 1);
+    const auto to_confirm = tabs(2 - option + 3);
+    keys.insert(keys.end(), to_confirm.begin(), to_confirm.end());
+    act(keys);
+  }
+  void previous() { act(tabs(4)); }
+  void next() { act(tabs(5)); }
+  void start() { act(tabs(1)); }
+  void resume() { act({"space"}); }  // Resume has the focus
+
+  void kill_now() {
+    ::kill(quiz->pid(), SIGKILL);
+    quiz->wait();
+  }
+
+  // Seconds left, as the title shows them while the countdown runs.
+  int seconds_left() {
+    const std::string title = x.title(window);
+    const auto dash = title.find("\u2014 ");
+    if (dash == std::string::npos) return -1;
+    int minutes = 0, seconds = 0;
+    std::sscanf(title.c_str() + dash + 4, "%d:%d", &minutes, &seconds);
+    return minutes * 60 + seconds;
+  }
+
+  std::string query(const std::string& sql) {
+    if (GetParam() == FreshStore::Kind::kSqlite) {
+      return command_output("sqlite3 '" + fresh->target() + "' \"" + sql + "\"");
+    }
+    return command_output("psql -XAt -d '" + fresh->target().substr(7) + "' -c \"" + sql + "\"");
+  }
+
+  // One row per line from the query, joined by commas.
+  std::string rows(const std::string& sql) {
+    std::string text = query(sql);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::replace(text.begin(), text.end(), '\n', ',');
+    return text;
+  }
+
+  // The options chosen in the attempt, by bank position, as the store holds them.
+  std::string chosen(const std::string& attempt_id) {
+    return rows("SELECT coalesce(chosen, '-') FROM answers WHERE attempt_id = '" + attempt_id +
+                "' ORDER BY position");
+  }
+
+  std::optional<FreshStore> fresh;
+  fs::path folder = fs::temp_directory_path() / ("quiz-resume-" + random_uuid());
+  std::string bank_path = (folder / "bank.gift").string();
+  XSession x;
+  std::unique_ptr<QuizProcess> quiz;
+  Window window = 0;
+};
+
+INSTANTIATE_FOR_BOTH_STORES(ResumeRun);
+
+// Killed at random moments (just after a Confirm, after a move, on the
+// result screen), restarted with the same command and resumed from the
+// keyboard: each sitting is kept once, with every answer confirmed, and the
+// time left never grows across a resume.
+TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  std::mt19937 random(20261215);
+  const std::vector<std::string> limit = {"--time-limit", "30"};
+  std::vector<std::string> expected;
+  int kills = 0;
+  launch(limit);
+  const std::string plain_intro = settle();
+  for (int sitting = 0; sitting < 3; ++sitting) {
+    SCOPED_TRACE("sitting " + std::to_string(sitting + 1));
+    if (sitting > 0) launch(limit);
+    start();
+    std::string answers;
+    const auto restart = [&] {
+      const int left_before = seconds_left();
+      kill_now();
+      ++kills;
+      launch(limit);
+      resume();
+      EXPECT_LE(seconds_left(), left_before) << "the time left grew across a resume";
+    };
+    for (int q = 0; q < kQuestions; ++q) {
+      const int option = static_cast<int>(random() % 3);
+      confirm(option);
+      answers += (q > 0 ? "," : "") + std::string(kOptions[option]);
+      if (q == kQuestions - 1) break;
+      switch (random() % 3) {
+        case 0:  // just after the Confirm
+          restart();
+          break;
+        case 1:  // after a move back
+          previous();
+          restart();
+          next();
+          break;
+        default:
+          break;
+      }
+    }
+    // On the result screen, maybe before the attempt is kept: a start then
+    // offers it if its journal is still there, and keeping it twice keeps one.
+    if (random() % 2 == 0) {
+      kill_now();
+      ++kills;
+      launch(limit);
+      if (settle() != plain_intro) resume();
+    }
+    x.request_close(window);
+    EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+    expected.push_back(answers);
+  }
+  EXPECT_GE(kills, 6);
+  EXPECT_EQ(query("SELECT count(*) FROM attempts"), "3\n");
+  EXPECT_EQ(query("SELECT count(*) FROM attempts WHERE ended_by = 'confirm' AND candidate = 'Ada'"),
+            "3\n");
+  const std::string ids = query("SELECT attempt_id FROM attempts ORDER BY started_at");
+  std::istringstream lines(ids);
+  std::string id;
+  for (const auto& answers : expected) {
+    ASSERT_TRUE(std::getline(lines, id));
+    EXPECT_EQ(chosen(id), answers);
+  }
+}
+
+// The window manager's close button during the questions asks first: No
+// goes back to the question, Yes ends the program with the sitting kept for
+// the next start.
+TEST_P(ResumeRun, ClosingDuringTheQuestionsAsksAndTheSittingWaitsForTheNextStart) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  launch();
+  start();
+  confirm(0);
+  const std::string question_2 = settle();
+  answer_leave_dialog({"Tab", "space"});  // No
+  EXPECT_TRUE(quiz->running());
+  EXPECT_EQ(settle(), question_2);
+  confirm(1);
+  answer_leave_dialog({"space"});  // Yes
+  EXPECT_EQ(quiz->wait(10000), 0);
+  EXPECT_EQ(query("SELECT count(*) FROM attempts"), "0\n");
+
+  launch();
+  resume();
+  for (int q = 2; q < kQuestions; ++q) confirm(2);
+  x.request_close(window);  // on the result screen: no question asked
+  EXPECT_EQ(quiz->wait(30000), 0);
+  EXPECT_EQ(chosen(rows("SELECT attempt_id FROM attempts")),
+            "right,wrong one,wrong two,wrong two,wrong two,wrong two");
+}
+
+// "Start a new exam" keeps the unfinished sitting as it stands, abandoned;
+// a bank edited since a sitting began cannot resume it, which is kept so too.
+TEST_P(ResumeRun, WhatIsNotResumedIsKeptAsAbandoned) {
+  launch();
+  start();
+  confirm(0);
+  kill_now();
+  launch();
+  act(tabs(1));  // Start a new exam, after Resume
+  confirm(1);
+  kill_now();
+  write_bank("Edited question");
+  launch();
+  x.request_close(window);  // the intro: closes at once
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts ORDER BY started_at"),
+            "abandoned:1,abandoned:0");
+  const std::string ids = rows("SELECT attempt_id FROM attempts ORDER BY started_at");
+  EXPECT_EQ(chosen(ids.substr(0, ids.find(','))), "right,-,-,-,-,-");
+  EXPECT_EQ(chosen(ids.substr(ids.find(',') + 1)), "wrong one,-,-,-,-,-");
+}
+
+// The journal cannot be written mid-exam (its file is gone and a folder
+// stands in its place, which no user can write as a file): one line under
+// the question says so, and the result is still kept at the end.
+TEST_P(ResumeRun, AJournalThatCannotBeWrittenCostsALineNotTheResult) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  launch();
+  start();
+  const fs::path spool = folder / "state" / "quiz" / "spool.sqlite";
+  ASSERT_TRUE(fs::exists(spool));
+  fs::remove(spool);
+  fs::create_directory(spool);
+  for (int q = 0; q < kQuestions; ++q) confirm(0);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0);
+  EXPECT_NE(quiz->read_stderr().find("the answers are not being kept as they are given"),
+            std::string::npos);
+  EXPECT_EQ(query("SELECT count(*) FROM attempts WHERE score = 6"), "1\n");
+}
+
+}  // namespace
