@@ -12,6 +12,7 @@
 #include <string>
 
 #include "records/postgres_store.h"
+#include "records/spool.h"
 #include "records/sqlite_store.h"
 #include "records/time_text.h"
 #include "records/uuid.h"
@@ -49,10 +50,16 @@ void Floor_SaveAttempt_Sqlite(benchmark::State& state) {
   sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* attempt_insert = nullptr;
   sqlite3_stmt* answer_insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO attempts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
-                     &attempt_insert, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO answers VALUES (?, ?, ?, ?, ?, ?)", -1, &answer_insert,
-                     nullptr);
+  // The columns named: the tables have more, which these rows leave empty.
+  sqlite3_prepare_v2(db,
+                     "INSERT OR IGNORE INTO attempts (attempt_id, candidate, started_at,"
+                     " finished_at, ended_by, bank_sha256, score, questions, percent)"
+                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &attempt_insert, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
+                     " is_correct) VALUES (?, ?, ?, ?, ?, ?)",
+                     -1, &answer_insert, nullptr);
   for (auto _ : state) {
     state.PauseTiming();
     const Attempt a = sample_attempt("bench", 30, 20);
@@ -89,6 +96,55 @@ void Floor_SaveAttempt_Sqlite(benchmark::State& state) {
   }
   sqlite3_finalize(attempt_insert);
   sqlite3_finalize(answer_insert);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+}
+
+// What the journal holds of a sitting thirty questions long, twenty answered.
+std::string sample_progress() {
+  std::string answers;
+  for (int i = 0; i < 20; ++i) answers += (i > 0 ? "," : "") + ("[" + std::to_string(i) + ",1]");
+  return R"({"answers":[)" + answers +
+         R"(],"on_show":20,"time_used_ms":754321,"written_at":"2026-12-15T10:30:00.250000Z"})";
+}
+
+// The journal's write at each Confirm, durable before the next screen.
+void Ours_WriteProgress(benchmark::State& state) {
+  const std::string path = fresh_sqlite_path("journal-ours");
+  Spool spool(path);
+  spool.begin_sitting("key", "id", "{}", "{}");
+  const std::string progress = sample_progress();
+  for (auto _ : state) spool.write_progress("id", progress);
+  std::filesystem::remove(path);
+}
+
+// The same row updated bare: one connection kept open, the statement
+// prepared once, the same durability.
+void Floor_WriteProgress(benchmark::State& state) {
+  const std::string path = fresh_sqlite_path("journal-floor");
+  Spool(path).begin_sitting("key", "id", "{}", "{}");  // the same file and table
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE sittings SET progress = ?, written_at = ? WHERE attempt_id = ?",
+                     -1, &update, nullptr);
+  const std::string progress = sample_progress();
+  long long written = 0;
+  for (auto _ : state) {
+    // A time of its own each time, as ours writes: SQLite skips a write
+    // that changes nothing, and with it the fsync.
+    const std::string written_at = std::to_string(++written);
+    sqlite3_bind_text(update, 1, progress.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(update, 2, written_at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(update, 3, "id", -1, SQLITE_STATIC);
+    if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+    sqlite3_reset(update);
+  }
+  sqlite3_finalize(update);
   sqlite3_close(db);
   std::filesystem::remove(path);
 }
@@ -154,5 +210,7 @@ BENCHMARK(Ours_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_SaveAttempt_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_SaveAttempt_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_WriteProgress)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_WriteProgress)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -153,6 +153,9 @@ TEST_F(QuizHooksTest, TheIntroOffersToResumeOrStartANewExam) {
   EXPECT_EQ(text(buttons[0]), "Resume");
   EXPECT_EQ(text(buttons[1]), "Start a new exam");
   tk.call("update");
+  EXPECT_GE(std::stoi(std::string(tk.call("winfo", "height", ".").str())),
+            std::stoi(std::string(tk.call("winfo", "reqheight", ".").str())))
+      << "the window grows to show both buttons";
   EXPECT_EQ(tk.call("tk_focusNext", ".").str(), buttons[0]);
   EXPECT_EQ(tk.call("focus", "-lastfor", ".").str(), buttons[0]);
   tk.call(buttons[0], "invoke");

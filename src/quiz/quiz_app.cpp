@@ -101,6 +101,9 @@ void QuizApp::display_resume_offer() {
   tk_.call("pack", start_new, "-side", "left", "-padx", px(10));
   tk_.call("pack", row, "-pady", px(30));
   if (!name_entry_) tk_.call("focus", resume);
+  // The row's size is known once its buttons are laid out: before the
+  // window is fitted to the screen, not after.
+  tk_.call("update", "idletasks");
 }
 
 void QuizApp::resume(std::span<const Question> questions,

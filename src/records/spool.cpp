@@ -134,12 +134,15 @@ void Spool::begin_sitting(const std::string& key, const std::string& attempt_id,
 }
 
 void Spool::write_progress(const std::string& attempt_id, const std::string& progress) {
-  const auto db = open_spool(path_);
-  db->run(
+  // Opened anew, as every use of the spool is (a file replaced meanwhile is
+  // seen), but without the schema statements: the sitting's start made them.
+  SqliteDb db(path_, SQLITE_OPEN_READWRITE);
+  db.run("PRAGMA synchronous = FULL");
+  db.run(
       "UPDATE sittings SET progress = ?, written_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"
       " WHERE attempt_id = ?",
       {progress, attempt_id});
-  if (db->changes() != 1) {
+  if (db.changes() != 1) {
     throw StoreError(StoreFailure::kUnavailable, path_ + ": the sitting's journal is gone");
   }
 }
