@@ -183,7 +183,8 @@ TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
   int kills = 0;
   launch(limit);
   const std::string plain_intro = settle();
-  for (int sitting = 0; sitting < 3; ++sitting) {
+  constexpr int kSittings = 6;
+  for (int sitting = 0; sitting < kSittings; ++sitting) {
     SCOPED_TRACE("sitting " + std::to_string(sitting + 1));
     if (sitting > 0) launch(limit);
     start();
@@ -201,7 +202,7 @@ TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
       confirm(option);
       answers += (q > 0 ? "," : "") + std::string(kOptions[option]);
       if (q == kQuestions - 1) break;
-      switch (random() % 3) {
+      switch (random() % 4) {
         case 0:  // just after the Confirm
           restart();
           break;
@@ -210,7 +211,14 @@ TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
           restart();
           next();
           break;
-        default:
+        case 2:  // some Confirms go by without a kill
+          break;
+        default:  // mid-exam, after a move on
+          if (q + 1 < kQuestions - 1) {
+            next();
+            restart();
+            previous();
+          }
           break;
       }
     }
@@ -226,10 +234,10 @@ TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
     EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
     expected.push_back(answers);
   }
-  EXPECT_GE(kills, 6);
-  EXPECT_EQ(query("SELECT count(*) FROM attempts"), "3\n");
+  EXPECT_GE(kills, 20);
+  EXPECT_EQ(query("SELECT count(*) FROM attempts"), std::to_string(kSittings) + "\n");
   EXPECT_EQ(query("SELECT count(*) FROM attempts WHERE ended_by = 'confirm' AND candidate = 'Ada'"),
-            "3\n");
+            std::to_string(kSittings) + "\n");
   const std::string ids = query("SELECT attempt_id FROM attempts ORDER BY started_at");
   std::istringstream lines(ids);
   std::string id;
