@@ -177,7 +177,8 @@ constexpr const char* kLeaveMessage =
 // under the questions: the result is kept at the end as always.
 class SittingJournal {
  public:
-  explicit SittingJournal(records::Recorder& recorder) : recorder_(recorder) {}
+  SittingJournal(records::Recorder& recorder, std::string bank_file)
+      : recorder_(recorder), bank_file_(std::move(bank_file)) {}
 
   void begin(const Sitting& sitting, std::span<const Question> shown, QuizApp& app) {
     began_ = ExamTimer::Clock::now();
@@ -222,6 +223,7 @@ class SittingJournal {
     p.time_used = used_before_ + std::chrono::duration_cast<std::chrono::milliseconds>(
                                      ExamTimer::Clock::now() - began_);
     p.written_at = std::chrono::system_clock::now();
+    p.bank_file = bank_file_;
     return p;
   }
 
@@ -234,6 +236,7 @@ class SittingJournal {
   }
 
   records::Recorder& recorder_;
+  std::string bank_file_;
   std::string id_;
   ExamTimer::Clock::time_point began_{};
   std::chrono::milliseconds used_before_{};
@@ -284,7 +287,7 @@ int run_exam(const Options& options, const QuestionBank& questions) {
   }
   Sitting sitting(options.candidate, questions, std::move(rules), bank_identity);
   std::optional<SittingJournal> journal;
-  if (recorder) journal.emplace(*recorder);
+  if (recorder) journal.emplace(*recorder, options.bank.value_or(""));
   std::future<std::optional<std::string>> saving;
   QuizApp* shown = nullptr;
   tk::TimerCall saving_done([&] {
@@ -318,7 +321,9 @@ int run_exam(const Options& options, const QuestionBank& questions) {
       hooks.intro_note =
           "An unfinished exam" +
           (left->skeleton.candidate.empty() ? std::string() : " of " + left->skeleton.candidate) +
-          " was kept as abandoned: the question bank has changed since it began.";
+          " was kept as abandoned: the question bank" +
+          (left->progress.bank_file.empty() ? std::string() : " " + left->progress.bank_file) +
+          " has changed since it began.";
       left.reset();
     } else {
       hooks.resume_offer = QuizHooks::ResumeOffer{

@@ -30,6 +30,7 @@ TEST(SittingJournal, ProgressComesBackAsItWasWritten) {
   progress.on_show = 1;
   progress.time_used = 754321ms;
   progress.written_at = at("2026-12-15T10:30:00.250000Z");
+  progress.bank_file = "/srv/exams/staff.gift";
   EXPECT_EQ(progress_from_json(progress_to_json(progress)), progress);
   for (const char* bad : {"", "{}", "[1]", R"({"answers": [[0]], "on_show": 0})",
                           R"({"answers": [], "on_show": 0, "time_used_ms": 5,)"

@@ -23,7 +23,8 @@ std::string progress_to_json(const SittingProgress& progress) {
   return json{{"answers", std::move(answers)},
               {"on_show", progress.on_show},
               {"time_used_ms", progress.time_used.count()},
-              {"written_at", iso_utc_micros(progress.written_at)}}
+              {"written_at", iso_utc_micros(progress.written_at)},
+              {"bank_file", progress.bank_file}}
       .dump();
 }
 
@@ -41,6 +42,7 @@ SittingProgress progress_from_json(const std::string& text) {
     const auto written = parse_iso_utc(j.at("written_at").get<std::string>());
     if (!written) throw std::runtime_error("a time that is not one");
     progress.written_at = *written;
+    progress.bank_file = j.value("bank_file", "");
     return progress;
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("the sitting's journal cannot be read: ") + e.what());

@@ -19,6 +19,7 @@ struct SittingProgress {
   int on_show = 0;  // the question on show
   std::chrono::milliseconds time_used{0};
   Attempt::Time written_at{};
+  std::string bank_file;  // the bank's path as given; empty for the built-in bank
 
   bool operator==(const SittingProgress&) const = default;
 };
