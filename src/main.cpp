@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -63,21 +64,35 @@ void fill_closed_standard_streams() {
 // Writes what a task produced to standard output, and closes it. A write or
 // close that fails (a full disk, a closed pipe) is one line and status 1, so
 // an export cut short never passes for a whole one.
-int write_out(const std::string& text) {
+// A task's output may come in pieces (an export, as the store is read): the
+// first piece that cannot be written stops it.
+int write_out_stream(
+    const std::function<bool(const std::function<bool(std::string_view)>&)>& task) {
   if (stdout_closed) {
     print_error("cannot write standard output: it is closed");
     return 1;
   }
+  int write_errno = 0;
+  const bool written = task([&](std::string_view piece) {
+    errno = 0;
+    if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size()) return true;
+    write_errno = errno;
+    return false;
+  });
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                       std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  const int write_errno = errno;
+  const bool flushed = written && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (written && !flushed) write_errno = errno;
+  errno = 0;
   const bool closed = std::fclose(stdout) == 0;
-  if (written && closed) return 0;
-  const int cause = !written ? write_errno : errno;
+  if (flushed && closed) return 0;
+  const int cause = !flushed ? write_errno : errno;
   print_error(std::string("cannot write standard output: ") +
               (cause != 0 ? std::strerror(cause) : "write failed"));
   return 1;
+}
+
+int write_out(const std::string& text) {
+  return write_out_stream([&text](const auto& write) { return write(text); });
 }
 
 // The configuration files, the user's before the machine's.
@@ -463,7 +478,14 @@ int main(int argc, char** argv) {
   try {
     tk::find_executable(argv[0]);
     if (options.init_store) return init_store(*options.init_store);
-    if (options.export_results) return write_out(records::export_csv(*options.export_results));
+    if (options.export_results || options.export_answers) {
+      const std::string& target =
+          options.export_results ? *options.export_results : *options.export_answers;
+      const auto what =
+          options.export_results ? records::Export::kAttempts : records::Export::kAnswers;
+      return write_out_stream(
+          [&](const auto& write) { return records::export_csv(target, what, write); });
+    }
     return run_exam(options, questions);
   } catch (const tk::DisplayError& e) {
     print_error(std::string("cannot open the display: ") + e.what());

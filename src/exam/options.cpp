@@ -59,6 +59,11 @@ const OptionRow kOptions[] = {
      "output as CSV, and exit",
      [](Options& o, const std::string& v) { return text_value(o.export_results, v); },
      [](const Options& o) { return o.export_results.has_value(); }},
+    {"export-answers", "TARGET", false,
+     "write every answer TARGET holds to standard\n"
+     "output as CSV, one row each, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.export_answers, v); },
+     [](const Options& o) { return o.export_answers.has_value(); }},
     {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
      [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
      [](const Options& o) { return o.init_store.has_value(); }},

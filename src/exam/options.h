@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::string> record;          // where attempts go
   std::optional<std::string> candidate;       // the test-taker's name
   std::optional<std::string> export_results;  // a store to write out as CSV
+  std::optional<std::string> export_answers;  // a store whose answers to write out as CSV
   std::optional<std::string> init_store;      // a store to create the schema in
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates

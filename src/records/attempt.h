@@ -48,3 +48,14 @@ struct AttemptSummary {
   std::string pass_mark;  // empty without one
   std::string passed;     // "true", "false", or empty without a pass mark
 };
+
+// A row of the answers' export: one answer with its attempt's keys.
+struct AnswerRow {
+  std::string attempt_id, candidate, bank_sha256;
+  int position = 0;
+  int shown_position = 0;
+  std::string prompt;
+  std::optional<std::string> chosen;
+  std::string correct;
+  bool is_correct = false;
+};

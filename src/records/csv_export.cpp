@@ -1,56 +1,92 @@
 #include "records/csv_export.h"
 
-#include <string_view>
-
 namespace {
 
 // A spreadsheet takes a cell beginning with one of these for a formula, and
 // would run a candidate named =HYPERLINK(...); a leading apostrophe makes it
 // text. The store keeps the exact text.
-bool looks_like_formula(const std::string& text) {
+bool looks_like_formula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-void field(std::string& out, std::string text) {
-  if (looks_like_formula(text)) text.insert(0, 1, '\'');
-  const bool quote = text.find_first_of(",\"\r\n") != std::string::npos;
-  if (!quote) {
+void field(std::string& out, std::string_view text) {
+  const bool formula = looks_like_formula(text);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (formula) out += '\'';
     out += text;
     return;
   }
   out += '"';
-  for (char c : text) {
+  if (formula) out += '\'';
+  for (const char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
 }
 
+// Rows gathered into chunks of about 64 KiB for the sink.
+class CsvOut {
+ public:
+  explicit CsvOut(const CsvSink& sink) : sink_(sink) {}
+  void row(std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (const auto f : fields) {
+      if (!first) buffer_ += ',';
+      first = false;
+      field(buffer_, f);
+    }
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kChunk) flush();
+  }
+  void flush() {
+    if (!buffer_.empty()) sink_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  const CsvSink& sink_;
+  std::string buffer_;
+};
+
+void attempt_row(CsvOut& out, const AttemptSummary& a) {
+  out.row({a.attempt_id, a.candidate, a.started_at, a.finished_at, a.ended_by,
+           std::to_string(a.score), std::to_string(a.questions), a.percent, a.bank_sha256,
+           a.pass_mark, a.passed});
+}
+
+constexpr std::string_view kAttemptsHeader =
+    "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,"
+    "bank_sha256,pass_mark,passed\r\n";
+
 }  // namespace
 
+void write_attempts_csv(AttemptStore& store, const CsvSink& sink) {
+  sink(kAttemptsHeader);
+  CsvOut out(sink);
+  store.each_attempt([&out](const AttemptSummary& a) { attempt_row(out, a); });
+  out.flush();
+}
+
+void write_answers_csv(AttemptStore& store, const CsvSink& sink) {
+  sink(
+      "attempt_id,candidate,bank_sha256,position,shown_position,prompt,chosen,correct,"
+      "is_correct\r\n");
+  CsvOut out(sink);
+  store.each_answer([&out](const AnswerRow& r) {
+    out.row({r.attempt_id, r.candidate, r.bank_sha256, std::to_string(r.position),
+             std::to_string(r.shown_position), r.prompt, r.chosen.value_or(""), r.correct,
+             r.is_correct ? "true" : "false"});
+  });
+  out.flush();
+}
+
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
-  std::string out =
-      "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,"
-      "bank_sha256,pass_mark,passed\r\n";
-  for (const auto& a : attempts) {
-    const std::string fields[] = {a.attempt_id,
-                                  a.candidate,
-                                  a.started_at,
-                                  a.finished_at,
-                                  a.ended_by,
-                                  std::to_string(a.score),
-                                  std::to_string(a.questions),
-                                  a.percent,
-                                  a.bank_sha256,
-                                  a.pass_mark,
-                                  a.passed};
-    bool first = true;
-    for (const auto& f : fields) {
-      if (!first) out += ',';
-      first = false;
-      field(out, f);
-    }
-    out += "\r\n";
-  }
-  return out;
+  std::string text(kAttemptsHeader);
+  const CsvSink sink = [&text](std::string_view chunk) { text += chunk; };
+  CsvOut out(sink);
+  for (const auto& a : attempts) attempt_row(out, a);
+  out.flush();
+  return text;
 }

@@ -1,13 +1,30 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/attempt.h"
+#include "records/store.h"
 
-// The attempts as CSV (RFC 4180: CRLF line ends, fields holding a comma, a
-// quote or a line end quoted, quotes doubled), with the header line
-// attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,
-// pass_mark,passed (both empty for an attempt without a pass mark).
-// A cell that a spreadsheet would take for a formula gets a leading "'".
+// CSV as RFC 4180 writes it: CRLF line ends, fields holding a comma, a quote
+// or a line end quoted, quotes doubled. A cell that a spreadsheet would take
+// for a formula gets a leading "'".
+
+// Where the CSV goes, chunk by chunk; it throws to stop the export.
+using CsvSink = std::function<void(std::string_view chunk)>;
+
+// Every attempt of the store, one row each in finishing order, under the
+// header attempt_id,candidate,started_at,finished_at,ended_by,score,
+// questions,percent,bank_sha256,pass_mark,passed (both empty for an attempt
+// without a pass mark). Rows go to sink as they are read: memory stays flat.
+void write_attempts_csv(AttemptStore& store, const CsvSink& sink);
+
+// Every answer, for statistics tools: attempt_id,candidate,bank_sha256,
+// position,shown_position,prompt,chosen,correct,is_correct (positions from
+// 0; chosen empty when nothing was chosen; is_correct true or false).
+void write_answers_csv(AttemptStore& store, const CsvSink& sink);
+
+// The attempts' CSV held whole (a few rows: the tests').
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts);

@@ -148,55 +148,90 @@ PostgresStore::~PostgresStore() {
   PQfinish(conn_);
 }
 
-PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
+void PostgresStore::send(const std::string& sql, const Params& params) {
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
   if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                         nullptr, nullptr, 0) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
   }
-  // Wait for the answer no longer than the deadline, whatever the network does.
-  const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
-  Result last;
-  for (;;) {
-    while (PQisBusy(conn_) == 1) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
-        throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: no answer from the server");
-      }
-      pollfd fd{PQsocket(conn_), POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
-        throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: the connection failed");
-      }
-      if (PQconsumeInput(conn_) != 1) {
-        throw StoreError(StoreFailure::kUnavailable,
-                         "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
-      }
+}
+
+// The next result of the statement sent, waiting no longer than the
+// deadline whatever the network does; nullptr once there are no more.
+PGresult* PostgresStore::next_result(Clock::time_point deadline) {
+  while (PQisBusy(conn_) == 1) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: no answer from the server");
     }
-    PGresult* next = PQgetResult(conn_);
-    if (next == nullptr) break;
-    last.result.reset(next);
+    pollfd fd{PQsocket(conn_), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+      throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: the connection failed");
+    }
+    if (PQconsumeInput(conn_) != 1) {
+      throw StoreError(StoreFailure::kUnavailable,
+                       "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
+    }
   }
-  if (!last.result) {
+  return PQgetResult(conn_);
+}
+
+void PostgresStore::check(const Result& result) {
+  if (!result.result) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
   }
-  const ExecStatusType status = PQresultStatus(last.result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const char* state = PQresultErrorField(last.result.get(), PG_DIAG_SQLSTATE);
-    const std::string code = state != nullptr ? state : "";
-    // Connection trouble (class 08), a cancelled or timed-out statement
-    // (57014), a server shutting down (57P0x), or no room (53): may pass.
-    const bool may_pass = code.starts_with("08") || code.starts_with("57") ||
-                          code.starts_with("53") || PQstatus(conn_) != CONNECTION_OK;
-    // A bad value (22) or a broken constraint (23): this row, not the store.
-    const bool rejected = code.starts_with("22") || code.starts_with("23");
-    throw StoreError(may_pass   ? StoreFailure::kUnavailable
-                     : rejected ? StoreFailure::kRejected
-                                : StoreFailure::kUnusable,
-                     "PostgreSQL: " + one_line(PQresultErrorMessage(last.result.get())));
+  const ExecStatusType status = PQresultStatus(result.result.get());
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
+    return;
   }
+  const char* state = PQresultErrorField(result.result.get(), PG_DIAG_SQLSTATE);
+  const std::string code = state != nullptr ? state : "";
+  // Connection trouble (class 08), a cancelled or timed-out statement
+  // (57014), a server shutting down (57P0x), or no room (53): may pass.
+  const bool may_pass = code.starts_with("08") || code.starts_with("57") ||
+                        code.starts_with("53") || PQstatus(conn_) != CONNECTION_OK;
+  // A bad value (22) or a broken constraint (23): this row, not the store.
+  const bool rejected = code.starts_with("22") || code.starts_with("23");
+  throw StoreError(may_pass   ? StoreFailure::kUnavailable
+                   : rejected ? StoreFailure::kRejected
+                              : StoreFailure::kUnusable,
+                   "PostgreSQL: " + one_line(PQresultErrorMessage(result.result.get())));
+}
+
+PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
+  send(sql, params);
+  const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
+  Result last;
+  while (PGresult* next = next_result(deadline)) last.result.reset(next);
+  check(last);
   return last;
+}
+
+// Rows as the server sends them, one at a time (libpq's single-row mode):
+// the client holds one row whatever the query returns. The deadline is for
+// each row, so a long export goes on as long as the server keeps sending.
+void PostgresStore::each_row(const std::string& sql,
+                             const std::function<void(const Result&)>& each) {
+  exec("SET statement_timeout = 0");  // an export may take minutes, never silence
+  send(sql, {});
+  if (PQsetSingleRowMode(conn_) != 1) {
+    throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: cannot read rows one at a time");
+  }
+  std::optional<StoreError> failed;
+  while (PGresult* next = next_result(Clock::now() + kStatementDeadline)) {
+    Result row;
+    row.result.reset(next);
+    if (failed) continue;  // the rest is read, so the connection stays usable
+    try {
+      check(row);
+      if (PQresultStatus(next) == PGRES_SINGLE_TUPLE) each(row);
+    } catch (const StoreError& e) {
+      failed = e;
+    }
+  }
+  if (failed) throw *failed;
 }
 
 void PostgresStore::create_schema() {
@@ -289,25 +324,43 @@ void PostgresStore::save(const Attempt& a) {
   }
 }
 
-std::vector<AttemptSummary> PostgresStore::attempts() {
+void PostgresStore::each_attempt(const std::function<void(const AttemptSummary&)>& each_row) {
   const std::string started =
       std::string("to_char(started_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
   const std::string finished =
       std::string("to_char(finished_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
-  const Result rows =
-      exec("SELECT attempt_id::text, candidate, " + started + ", " + finished +
-           ", ended_by, score, questions, percent, bank_sha256, coalesce(pass_mark, ''),"
-           " coalesce(passed::text, '') FROM attempts"
-           " ORDER BY finished_at, recorded_at, attempt_id");
-  std::vector<AttemptSummary> result;
-  for (int r = 0; r < rows.rows(); ++r) {
-    result.push_back(
-        {rows.text(r, 0), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3), rows.text(r, 4),
-         std::stoi(rows.text(r, 5)), std::stoi(rows.text(r, 6)), rows.text(r, 7), rows.text(r, 8),
-         rows.text(r, 9),
-         rows.text(r, 10) == "" ? "" : (rows.text(r, 10) == "true" ? "true" : "false")});
-  }
-  return result;
+  this->each_row(
+      "SELECT attempt_id::text, candidate, " + started + ", " + finished +
+          ", ended_by, score, questions, percent, bank_sha256, coalesce(pass_mark, ''),"
+          " coalesce(passed::text, '') FROM attempts"
+          " ORDER BY finished_at, recorded_at, attempt_id",
+      [&](const Result& rows) {
+        each_row({rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3),
+                  rows.text(0, 4), std::stoi(rows.text(0, 5)), std::stoi(rows.text(0, 6)),
+                  rows.text(0, 7), rows.text(0, 8), rows.text(0, 9),
+                  rows.text(0, 10) == "" ? "" : (rows.text(0, 10) == "true" ? "true" : "false")});
+      });
+}
+
+void PostgresStore::each_answer(const std::function<void(const AnswerRow&)>& each_row) {
+  this->each_row(
+      "SELECT a.attempt_id::text, a.candidate, a.bank_sha256, r.position,"
+      " coalesce(r.shown_position, r.position), r.prompt, r.chosen, r.correct_answer,"
+      " r.is_correct FROM attempts a JOIN answers r USING (attempt_id)"
+      " ORDER BY a.finished_at, a.recorded_at, a.attempt_id, r.position",
+      [&](const Result& rows) {
+        AnswerRow r;
+        r.attempt_id = rows.text(0, 0);
+        r.candidate = rows.text(0, 1);
+        r.bank_sha256 = rows.text(0, 2);
+        r.position = std::stoi(rows.text(0, 3));
+        r.shown_position = std::stoi(rows.text(0, 4));
+        r.prompt = rows.text(0, 5);
+        if (!rows.is_null(0, 6)) r.chosen = rows.text(0, 6);
+        r.correct = rows.text(0, 7);
+        r.is_correct = rows.text(0, 8) == "t";
+        each_row(r);
+      });
 }
 
 std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) {

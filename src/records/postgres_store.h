@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,19 @@ class PostgresStore : public AttemptStore {
   void create_schema() override;
   void check_schema() override;
   void save(const Attempt& attempt) override;
-  std::vector<AttemptSummary> attempts() override;
+  void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) override;
+  void each_answer(const std::function<void(const AnswerRow&)>& each_row) override;
   std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
 
  private:
   using Params = std::vector<std::optional<std::string>>;
   struct Result;
+  using Clock = std::chrono::steady_clock;
   Result exec(const std::string& sql, const Params& params = {});
+  void send(const std::string& sql, const Params& params);
+  PGresult* next_result(Clock::time_point deadline);
+  void check(const Result& result);
+  void each_row(const std::string& sql, const std::function<void(const Result&)>& each);
 
   PGconn* conn_ = nullptr;
   // While saving: when the whole transaction must be done by.

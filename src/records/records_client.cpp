@@ -116,13 +116,19 @@ void Recorder::end_sitting(const std::string& attempt_id) {
   }
 }
 
-std::string export_csv(const std::string& target) {
-  char* csv = nullptr;
+bool export_csv(const std::string& target, Export what,
+                const std::function<bool(std::string_view chunk)>& write) {
   char* error = nullptr;
-  if (module().export_csv(target.c_str(), &csv, &error) != QUIZ_RECORDS_OK) {
-    throw Refused(take(error));
-  }
-  return take(csv);
+  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
+    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
+    return to(std::string_view(chunk, length)) ? 0 : 1;
+  };
+  const int code = module().export_csv(
+      target.c_str(), what == Export::kAnswers ? QUIZ_EXPORT_ANSWERS : QUIZ_EXPORT_ATTEMPTS,
+      forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
+  if (code == QUIZ_RECORDS_OK) return true;
+  if (error == nullptr) return false;  // the output failed
+  throw Refused(take(error));
 }
 
 void init_store(const std::string& target) {

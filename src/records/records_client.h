@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -58,7 +59,12 @@ class Recorder {
   quiz_recorder* recorder_ = nullptr;
 };
 
-std::string export_csv(const std::string& target);
+// Writes the store's attempts (or every answer) as CSV through write, chunk
+// by chunk as they are read; false when write refused a chunk (its output
+// failed). Throws Refused for a store that cannot be read.
+enum class Export { kAttempts, kAnswers };
+bool export_csv(const std::string& target, Export what,
+                const std::function<bool(std::string_view chunk)>& write);
 void init_store(const std::string& target);
 // SHA-256 of the bank's canonical text: its identity in the records.
 std::string bank_identity(std::span<const Question> questions);

@@ -101,12 +101,25 @@ int quiz_recorder_end_sitting(quiz_recorder* recorder, const char* attempt_id, c
   return guarded(error, [&] { recorder->recorder.end_sitting(attempt_id); });
 }
 
-int quiz_records_export_csv(const char* target, char** csv, char** error) {
-  return guarded(error, [&] {
-    const auto store = open_store(target, StoreAccess::kRead);
-    store->check_schema();
-    *csv = copy(attempts_csv(store->attempts()));
-  });
+int quiz_records_export_csv(const char* target, int what, quiz_write_fn write, void* context,
+                            char** error) {
+  struct OutputFailed {};
+  try {
+    return guarded(error, [&] {
+      const auto store = open_store(target, StoreAccess::kRead);
+      store->check_schema();
+      const CsvSink sink = [&](std::string_view chunk) {
+        if (write(chunk.data(), chunk.size(), context) != 0) throw OutputFailed{};
+      };
+      if (what == QUIZ_EXPORT_ANSWERS) {
+        write_answers_csv(*store, sink);
+      } else {
+        write_attempts_csv(*store, sink);
+      }
+    });
+  } catch (const OutputFailed&) {
+    return QUIZ_RECORDS_FAILED;  // the program reports its own output's failure
+  }
 }
 
 int quiz_records_init_store(const char* target, char** error) {

@@ -44,7 +44,14 @@ QUIZ_RECORDS_API int quiz_recorder_end_sitting(quiz_recorder* recorder, const ch
                                                char** error);
 
 // --export-results and --init-store: QUIZ_RECORDS_OK, or an error code with *error set.
-QUIZ_RECORDS_API int quiz_records_export_csv(const char* target, char** csv, char** error);
+// --export-results and --export-answers: the CSV goes to write, chunk by
+// chunk, as the store's rows are read; write returns nonzero to stop (its
+// output failed), and the export then returns QUIZ_RECORDS_FAILED with
+// *error NULL.
+typedef int (*quiz_write_fn)(const char* chunk, size_t length, void* context);
+enum { QUIZ_EXPORT_ATTEMPTS = 0, QUIZ_EXPORT_ANSWERS = 1 };
+QUIZ_RECORDS_API int quiz_records_export_csv(const char* target, int what, quiz_write_fn write,
+                                             void* context, char** error);
 QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);
 
 // The bank's identity: SHA-256 in hex of its canonical text.

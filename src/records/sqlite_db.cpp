@@ -53,6 +53,13 @@ void SqliteDb::fail(int code, std::string_view what) const {
 
 std::vector<SqliteDb::Row> SqliteDb::run(std::string_view sql,
                                          const std::vector<Value>& parameters) {
+  std::vector<Row> rows;
+  each(sql, parameters, [&rows](const Row& row) { rows.push_back(row); });
+  return rows;
+}
+
+void SqliteDb::each(std::string_view sql, const std::vector<Value>& parameters,
+                    const std::function<void(const Row&)>& each_row) {
   sqlite3_stmt* raw = nullptr;
   int code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
   if (code != SQLITE_OK) fail(code, "cannot prepare a statement");
@@ -73,9 +80,9 @@ std::vector<SqliteDb::Row> SqliteDb::run(std::string_view sql,
     if (code != SQLITE_OK) fail(code, "cannot bind a value");
   }
 
-  std::vector<Row> rows;
+  Row row;
   while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
-    Row row;
+    row.clear();
     for (int column = 0; column < sqlite3_column_count(raw); ++column) {
       switch (sqlite3_column_type(raw, column)) {
         case SQLITE_NULL:
@@ -91,10 +98,9 @@ std::vector<SqliteDb::Row> SqliteDb::run(std::string_view sql,
         }
       }
     }
-    rows.push_back(std::move(row));
+    each_row(row);
   }
   if (code != SQLITE_DONE) fail(code, "a statement failed");
-  return rows;
 }
 
 int SqliteDb::changes() const {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class SqliteDb {
 
   // Runs one statement with its parameters; returns its rows.
   std::vector<Row> run(std::string_view sql, const std::vector<Value>& parameters = {});
+  // The same, giving each row to each_row as it is stepped to, none held.
+  void each(std::string_view sql, const std::vector<Value>& parameters,
+            const std::function<void(const Row&)>& each_row);
   // Rows changed by the last statement.
   int changes() const;
   long long user_version();

@@ -237,31 +237,52 @@ void SqliteStore::save(const Attempt& a) {
   transaction.commit();
 }
 
-std::vector<AttemptSummary> SqliteStore::attempts() {
-  std::vector<AttemptSummary> result;
-  for (const auto& row : db_.run(
-           "SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
-           " percent, bank_sha256, pass_mark, passed FROM attempts ORDER BY finished_at, rowid")) {
-    AttemptSummary s;
-    s.attempt_id = text_of(row[0]);
-    s.candidate = text_of(row[1]);
-    s.started_at = text_of(row[2]);
-    s.finished_at = text_of(row[3]);
-    s.ended_by = text_of(row[4]);
-    s.score = static_cast<int>(integer_of(row[5]));
-    s.questions = static_cast<int>(integer_of(row[6]));
-    s.percent = text_of(row[7]);
-    s.bank_sha256 = text_of(row[8]);
-    s.pass_mark = text_of(row[9]);
-    if (!std::holds_alternative<std::nullptr_t>(row[10])) {
-      s.passed = integer_of(row[10]) == 1 ? "true" : "false";
-    }
-    for (auto* time : {&s.started_at, &s.finished_at}) {
-      if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
-    }
-    result.push_back(std::move(s));
-  }
-  return result;
+void SqliteStore::each_attempt(const std::function<void(const AttemptSummary&)>& each_row) {
+  db_.each(
+      "SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
+      " percent, bank_sha256, pass_mark, passed FROM attempts ORDER BY finished_at, rowid",
+      {}, [&](const SqliteDb::Row& row) {
+        AttemptSummary s;
+        s.attempt_id = text_of(row[0]);
+        s.candidate = text_of(row[1]);
+        s.started_at = text_of(row[2]);
+        s.finished_at = text_of(row[3]);
+        s.ended_by = text_of(row[4]);
+        s.score = static_cast<int>(integer_of(row[5]));
+        s.questions = static_cast<int>(integer_of(row[6]));
+        s.percent = text_of(row[7]);
+        s.bank_sha256 = text_of(row[8]);
+        s.pass_mark = text_of(row[9]);
+        if (!std::holds_alternative<std::nullptr_t>(row[10])) {
+          s.passed = integer_of(row[10]) == 1 ? "true" : "false";
+        }
+        for (auto* time : {&s.started_at, &s.finished_at}) {
+          if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
+        }
+        each_row(s);
+      });
+}
+
+void SqliteStore::each_answer(const std::function<void(const AnswerRow&)>& each_row) {
+  db_.each(
+      "SELECT a.attempt_id, a.candidate, a.bank_sha256, r.position, r.shown_position, r.prompt,"
+      " r.chosen, r.correct_answer, r.is_correct FROM attempts a JOIN answers r USING (attempt_id)"
+      " ORDER BY a.finished_at, a.rowid, r.position",
+      {}, [&](const SqliteDb::Row& row) {
+        AnswerRow r;
+        r.attempt_id = text_of(row[0]);
+        r.candidate = text_of(row[1]);
+        r.bank_sha256 = text_of(row[2]);
+        r.position = static_cast<int>(integer_of(row[3]));
+        r.shown_position = std::holds_alternative<std::nullptr_t>(row[4])
+                               ? r.position
+                               : static_cast<int>(integer_of(row[4]));
+        r.prompt = text_of(row[5]);
+        if (!std::holds_alternative<std::nullptr_t>(row[6])) r.chosen = text_of(row[6]);
+        r.correct = text_of(row[7]);
+        r.is_correct = integer_of(row[8]) == 1;
+        each_row(r);
+      });
 }
 
 std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {

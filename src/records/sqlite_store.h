@@ -15,7 +15,8 @@ class SqliteStore : public AttemptStore {
   void create_schema() override;
   void check_schema() override;
   void save(const Attempt& attempt) override;
-  std::vector<AttemptSummary> attempts() override;
+  void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) override;
+  void each_answer(const std::function<void(const AnswerRow&)>& each_row) override;
   std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
 
  private:

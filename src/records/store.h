@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,8 +38,17 @@ class AttemptStore {
   // Keeps the attempt and its answers in one transaction. An attempt whose id
   // is there already is left as it is, so a retry never counts twice.
   virtual void save(const Attempt& attempt) = 0;
-  // Every attempt, in finishing order.
-  virtual std::vector<AttemptSummary> attempts() = 0;
+  // Every attempt, in finishing order, each given to each_row as it is
+  // read: a store of any size is written out in flat memory.
+  virtual void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) = 0;
+  // Every answer of every attempt, attempts in finishing order, answers by position.
+  virtual void each_answer(const std::function<void(const AnswerRow&)>& each_row) = 0;
+  // Every attempt, in finishing order, held whole (a test's or a small store's).
+  std::vector<AttemptSummary> attempts() {
+    std::vector<AttemptSummary> all;
+    each_attempt([&all](const AttemptSummary& a) { all.push_back(a); });
+    return all;
+  }
   // The kept answers of one attempt, by position.
   virtual std::vector<AnswerRecord> answers(const std::string& attempt_id) = 0;
 };

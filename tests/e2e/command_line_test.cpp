@@ -208,6 +208,44 @@ TEST(CommandLine, ExportBankWritesTheBankInUseAndExits) {
   std::filesystem::remove_all(folder);
 }
 
+// A store's export is written as it is read: 20,000 answers come out whole,
+// and a reader that goes away after the first kilobyte stops the export
+// with one line and status 1, not a success.
+TEST(CommandLine, ExportsStreamAndStopAtTheFirstWriteThatFails) {
+  const std::string folder = testing::TempDir() + "quiz-cli-stream-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string store = folder + "/results.sqlite";
+  ASSERT_EQ(run({"--init-store", store}).status, 0);
+  ASSERT_EQ(command_output("sqlite3 '" + store +
+                           "' \""
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 1000) "
+                           "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, "
+                           "ended_by, bank_sha256, score, questions, percent) SELECT 'id-' || i, "
+                           "'Candidate ' || i, '2026-12-15T09:00:00Z', '2026-12-15T10:00:00Z', "
+                           "'confirm', 'sha', 1, 20, '5.0%' FROM n; "
+                           "WITH RECURSIVE q(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM q "
+                           "WHERE p < 19) "
+                           "INSERT INTO answers (attempt_id, position, prompt, chosen, "
+                           "correct_answer, is_correct, shown_position) SELECT attempt_id, p, "
+                           "'Question ' || p, 'a', 'a', 1, p FROM attempts, q; "
+                           "SELECT count(*) FROM answers\""),
+            "20000\n");
+  const std::string quiz =
+      std::string("env -u DISPLAY QUIZ_MACHINE_CONFIG=/nonexistent XDG_CONFIG_HOME=/nonexistent ") +
+      QUIZ_BINARY;
+  EXPECT_EQ(command_output(quiz + " --export-answers " + store + " | wc -l"), "20001\n");
+  EXPECT_EQ(command_output(quiz + " --export-results " + store + " | wc -l"), "1001\n");
+  const std::string said =
+      command_output("bash -c '" + quiz + " --export-answers " + store + " 2>" + folder +
+                     "/err | head -c 1000 >/dev/null; echo ${PIPESTATUS[0]}'");
+  EXPECT_EQ(said, "1\n");
+  std::ifstream err(folder + "/err");
+  const std::string line((std::istreambuf_iterator<char>(err)), {});
+  EXPECT_EQ(line, "quiz: cannot write standard output: Broken pipe\n");
+  std::filesystem::remove_all(folder);
+}
+
 // An output that cannot be written fails loudly: a full disk or a closed
 // standard output is one line and status 1, never a silent success.
 TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailure) {
@@ -217,8 +255,12 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailure) {
   ASSERT_EQ(run({"--init-store", store}).status, 0);
   const std::string quiz =
       std::string("QUIZ_MACHINE_CONFIG=/nonexistent XDG_CONFIG_HOME=/nonexistent ") + QUIZ_BINARY;
-  const std::string tasks[] = {"--export-bank json", "--export-bank gift",
-                               "--export-results " + store, "--help", "--version"};
+  const std::string tasks[] = {"--export-bank json",
+                               "--export-bank gift",
+                               "--export-results " + store,
+                               "--export-answers " + store,
+                               "--help",
+                               "--version"};
   for (const auto& task : tasks) {
     for (const char* redirect : {">/dev/full", ">&-"}) {
       SCOPED_TRACE(task + " " + redirect);

@@ -332,6 +332,38 @@ TEST(PostgresEncoding, ATargetAskingForLatin1StillKeepsUtf8) {
   EXPECT_EQ(open_store(target, StoreAccess::kRead)->attempts().at(0).candidate, "Zoë Ørsted 李");
 }
 
+// Every answer, one row each, attempts in finishing order and answers by
+// position: the chosen option (empty when none was chosen), the right one,
+// and the place shown, as the store holds them, read and written as a stream
+// in chunks that together are the whole text.
+TEST_P(Store, EveryAnswerIsExportedOneRowEach) {
+  auto store = ready_store();
+  Attempt first = sample_attempt("=Ada", 3, 1);  // a name a spreadsheet would run
+  first.finished_at -= std::chrono::minutes(1);
+  first.answers[2].shown_position = 0;
+  first.answers[0].shown_position = 2;
+  first.answers[1].prompt = "Which, \"this\"?";
+  const Attempt second = sample_attempt("Grace", 2, 2);
+  store->save(second);
+  store->save(first);
+  std::string csv;
+  int chunks = 0;
+  write_answers_csv(*open_store(fresh->target(), StoreAccess::kRead), [&](std::string_view chunk) {
+    csv += chunk;
+    ++chunks;
+  });
+  const std::string sha(64, 'a');
+  EXPECT_EQ(csv,
+            "attempt_id,candidate,bank_sha256,position,shown_position,prompt,chosen,correct,"
+            "is_correct\r\n" +
+                first.id + ",'=Ada," + sha + ",0,2, Question 1?,Right,Right,true\r\n" + first.id +
+                ",'=Ada," + sha + ",1,1,\"Which, \"\"this\"\"?\",Wrong,Right,false\r\n" + first.id +
+                ",'=Ada," + sha + ",2,0, Question 3?,,Right,false\r\n" + second.id + ",Grace," +
+                sha + ",0,0, Question 1?,Right,Right,true\r\n" + second.id + ",Grace," + sha +
+                ",1,1, Question 2?,Right,Right,true\r\n");
+  EXPECT_GE(chunks, 2) << "the header, then the rows";
+}
+
 TEST(CsvExport, FollowsRfc4180) {
   const std::string sha(64, 'a');
   const std::vector<AttemptSummary> rows = {
