@@ -56,7 +56,8 @@ fuzz: fuzz-build
 # Our screens against the same screens made by Tk's scripting, side by side:
 # in-process times (median of 5); keeping an attempt against bare inserts;
 # reading bank files against reading their bytes; then the whole process
-# (start-up, with and without --record and --bank; memory).
+# (start-up, with and without --record and --bank; memory); then the exports
+# of large stores against their bare copies.
 bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/quiz_bench --benchmark_min_time=1 \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
@@ -72,6 +73,7 @@ bench: build
 	  --benchmark_report_aggregates_only=true
 	scripts/with-postgres.sh scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench \
 	  $(BUILD)/quiz $(BUILD)/bench/quiz_scripted_run
+	scripts/with-postgres.sh bench/export_bench.sh $(BUILD)/quiz
 
 # The same in-process cases as instruction counts (valgrind): slow, but steady.
 bench-callgrind: build
