@@ -52,22 +52,10 @@ constexpr const char* kUpgradeFrom1[] = {
 };
 
 // From schema 2: a CHECK cannot be altered in SQLite, so the attempts move
-// to a table made anew (its foreign keys off meanwhile, as SQLite's own
-// procedure for such changes says; the answers name the table, not a copy).
+// to a table made anew as a fresh store makes it (its foreign keys off
+// meanwhile, as SQLite's own procedure for such changes says; the answers
+// name the table, not a copy). After the new table is made:
 constexpr const char* kUpgradeFrom2[] = {
-    R"(CREATE TABLE attempts_3 (
-         attempt_id  TEXT PRIMARY KEY,
-         candidate   TEXT NOT NULL,
-         started_at  TEXT NOT NULL,
-         finished_at TEXT NOT NULL,
-         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
-         bank_sha256 TEXT NOT NULL,
-         score       INTEGER NOT NULL,
-         questions   INTEGER NOT NULL,
-         percent     TEXT NOT NULL,
-         seed        TEXT,
-         pass_mark   TEXT,
-         passed      INTEGER CHECK (passed IN (0, 1))))",
     "INSERT INTO attempts_3 SELECT attempt_id, candidate, started_at, finished_at, ended_by,"
     " bank_sha256, score, questions, percent, seed, pass_mark, passed FROM attempts",
     "DROP TABLE attempts",
@@ -179,6 +167,9 @@ void SqliteStore::create_schema() {
     for (const char* statement : kUpgradeFrom1) db_.run(statement);
   }
   if (version == 1 || version == 2) {
+    const std::string_view fresh_attempts = kSchema[0];
+    const std::string_view name = "CREATE TABLE attempts";
+    db_.run("CREATE TABLE attempts_3" + std::string(fresh_attempts.substr(name.size())));
     for (const char* statement : kUpgradeFrom2) db_.run(statement);
     if (!db_.run("PRAGMA foreign_key_check").empty()) {
       throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");
