@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tk.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,50 @@ std::optional<QuestionBank> load_bank(const Options& options) {
 int init_store(const std::string& target) {
   records::init_store(target);
   return 0;
+}
+
+// Writes text to path through a file beside it, renamed over it once whole,
+// so a full disk never leaves half a report under the name.
+int write_file(const std::string& path, const std::string& text) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    print_error("cannot write " + path + ": " + std::strerror(errno));
+    return 1;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  const int cause = errno;
+  written = ::close(fd) == 0 && written;
+  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return 0;
+  print_error("cannot write " + path + ": " + std::strerror(cause != 0 ? cause : errno));
+  ::unlink(temporary.c_str());
+  return 1;
+}
+
+int write_report(const Options& options, const QuestionBank& questions) {
+  const bool as_json = options.output && options.output->ends_with(".json");
+  const auto format = as_json ? records::ReportFormat::kJson : records::ReportFormat::kHtml;
+  std::optional<std::span<const Question>> bank;
+  if (options.bank) bank = questions;
+  if (!options.output) {
+    return write_out_stream([&](const auto& write) {
+      return records::write_report(*options.report, bank, format, write);
+    });
+  }
+  std::string report;
+  records::write_report(*options.report, bank, format, [&report](std::string_view piece) {
+    report += piece;
+    return true;
+  });
+  return write_file(*options.output, report);
 }
 
 void warn(const char* warning, void* /*context*/) {
@@ -478,6 +524,7 @@ int main(int argc, char** argv) {
   try {
     tk::find_executable(argv[0]);
     if (options.init_store) return init_store(*options.init_store);
+    if (options.report) return write_report(options, questions);
     if (options.export_results || options.export_answers) {
       const std::string& target =
           options.export_results ? *options.export_results : *options.export_answers;

@@ -64,6 +64,17 @@ const OptionRow kOptions[] = {
      "output as CSV, one row each, and exit",
      [](Options& o, const std::string& v) { return text_value(o.export_answers, v); },
      [](const Options& o) { return o.export_answers.has_value(); }},
+    {"report", "TARGET", false,
+     "write the item analysis of the attempts in TARGET\n"
+     "(every bank, or the one of --bank) as an HTML page\n"
+     "to standard output or --output, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.report, v); },
+     [](const Options& o) { return o.report.has_value(); }},
+    {"output", "FILE", false,
+     "write the report to FILE instead; a name ending\n"
+     "in .json gives its figures as JSON",
+     [](Options& o, const std::string& v) { return text_value(o.output, v); },
+     [](const Options& o) { return o.output.has_value(); }},
     {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
      [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
      [](const Options& o) { return o.init_store.has_value(); }},
@@ -224,6 +235,9 @@ Options parse_options(const std::vector<std::string>& args) {
   if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
   if (options.bank_format && !options.bank) {
     throw UsageError("option '--bank-format' needs '--bank'");
+  }
+  if (options.output && !options.report) {
+    throw UsageError("option '--output' needs '--report'");
   }
   if (options.bank && !options.bank_format) {
     options.bank_format = bank_format_of_path(*options.bank);

@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::string> candidate;       // the test-taker's name
   std::optional<std::string> export_results;  // a store to write out as CSV
   std::optional<std::string> export_answers;  // a store whose answers to write out as CSV
+  std::optional<std::string> report;          // a store to write the item analysis of
+  std::optional<std::string> output;          // the report's file (.json: figures as JSON)
   std::optional<std::string> init_store;      // a store to create the schema in
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates

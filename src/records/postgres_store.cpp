@@ -15,6 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStatementDeadline = std::chrono::seconds(10);
+// A report's aggregate over millions of answers: long, but never for ever.
+constexpr auto kAggregateDeadline = std::chrono::hours(1);
 
 // Later keywords win in libpq. The target (dbname, expanded) may override
 // the defaults before it, never client_encoding after it: every text we send
@@ -212,15 +214,15 @@ PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& 
 // Rows as the server sends them, one at a time (libpq's single-row mode):
 // the client holds one row whatever the query returns. The deadline is for
 // each row, so a long export goes on as long as the server keeps sending.
-void PostgresStore::each_row(const std::string& sql,
-                             const std::function<void(const Result&)>& each) {
+void PostgresStore::each_row(const std::string& sql, const std::function<void(const Result&)>& each,
+                             const Params& params, Clock::duration row_wait) {
   exec("SET statement_timeout = 0");  // an export may take minutes, never silence
-  send(sql, {});
+  send(sql, params);
   if (PQsetSingleRowMode(conn_) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: cannot read rows one at a time");
   }
   std::optional<StoreError> failed;
-  while (PGresult* next = next_result(Clock::now() + kStatementDeadline)) {
+  while (PGresult* next = next_result(Clock::now() + row_wait)) {
     Result row;
     row.result.reset(next);
     if (failed) continue;  // the rest is read, so the connection stays usable
@@ -381,4 +383,24 @@ std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) 
     result.push_back(std::move(record));
   }
   return result;
+}
+
+void PostgresStore::each_aggregate(const std::string& sql,
+                                   const std::vector<std::optional<std::string>>& parameters,
+                                   const std::function<void(const TextRow&)>& each_row) {
+  // The first row comes when the server has read every row it aggregates.
+  this->each_row(
+      sql,
+      [&](const Result& row) {
+        TextRow texts;
+        for (int column = 0; column < PQnfields(row.result.get()); ++column) {
+          if (row.is_null(0, column)) {
+            texts.emplace_back();
+          } else {
+            texts.emplace_back(row.text(0, column));
+          }
+        }
+        each_row(texts);
+      },
+      parameters, kAggregateDeadline);
 }

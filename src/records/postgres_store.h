@@ -27,6 +27,9 @@ class PostgresStore : public AttemptStore {
   void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) override;
   void each_answer(const std::function<void(const AnswerRow&)>& each_row) override;
   std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
+  void each_aggregate(const std::string& sql,
+                      const std::vector<std::optional<std::string>>& parameters,
+                      const std::function<void(const TextRow&)>& each_row) override;
 
  private:
   using Params = std::vector<std::optional<std::string>>;
@@ -36,7 +39,8 @@ class PostgresStore : public AttemptStore {
   void send(const std::string& sql, const Params& params);
   PGresult* next_result(Clock::time_point deadline);
   void check(const Result& result);
-  void each_row(const std::string& sql, const std::function<void(const Result&)>& each);
+  void each_row(const std::string& sql, const std::function<void(const Result&)>& each,
+                const Params& params = {}, Clock::duration row_wait = std::chrono::seconds(10));
 
   PGconn* conn_ = nullptr;
   // While saving: when the whole transaction must be done by.

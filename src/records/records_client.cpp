@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "modules/load_module.h"
+#include "questions/bank_formats.h"
 #include "questions/bank_identity.h"
 #include "records/attempt_json.h"
 #include "records/records_module.h"
@@ -21,6 +22,7 @@ struct Module {
   decltype(&quiz_recorder_unfinished_sitting) unfinished_sitting;
   decltype(&quiz_recorder_end_sitting) end_sitting;
   decltype(&quiz_records_export_csv) export_csv;
+  decltype(&quiz_records_report) report;
   decltype(&quiz_records_init_store) init_store;
   decltype(&quiz_records_sha256_hex) sha256_hex;
   decltype(&quiz_records_free) free;
@@ -44,6 +46,7 @@ const Module& module() {
         resolve("quiz_recorder_unfinished_sitting"));
     m.end_sitting = reinterpret_cast<decltype(m.end_sitting)>(resolve("quiz_recorder_end_sitting"));
     m.export_csv = reinterpret_cast<decltype(m.export_csv)>(resolve("quiz_records_export_csv"));
+    m.report = reinterpret_cast<decltype(m.report)>(resolve("quiz_records_report"));
     m.init_store = reinterpret_cast<decltype(m.init_store)>(resolve("quiz_records_init_store"));
     m.sha256_hex = reinterpret_cast<decltype(m.sha256_hex)>(resolve("quiz_records_sha256_hex"));
     m.free = reinterpret_cast<decltype(m.free)>(resolve("quiz_records_free"));
@@ -126,6 +129,27 @@ bool export_csv(const std::string& target, Export what,
   const int code = module().export_csv(
       target.c_str(), what == Export::kAnswers ? QUIZ_EXPORT_ANSWERS : QUIZ_EXPORT_ATTEMPTS,
       forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
+  if (code == QUIZ_RECORDS_OK) return true;
+  if (error == nullptr) return false;  // the output failed
+  throw Refused(take(error));
+}
+
+bool write_report(const std::string& target, std::optional<std::span<const Question>> bank,
+                  ReportFormat format, const std::function<bool(std::string_view chunk)>& write) {
+  char* error = nullptr;
+  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
+    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
+    return to(std::string_view(chunk, length)) ? 0 : 1;
+  };
+  std::string identity, bank_json;
+  if (bank) {
+    identity = bank_identity(*bank);
+    bank_json = write_json(QuestionBank(bank->begin(), bank->end()));
+  }
+  const int code = module().report(
+      target.c_str(), bank ? identity.c_str() : nullptr, bank ? bank_json.c_str() : nullptr,
+      format == ReportFormat::kJson ? QUIZ_REPORT_JSON : QUIZ_REPORT_HTML, forward,
+      const_cast<std::function<bool(std::string_view)>*>(&write), &error);
   if (code == QUIZ_RECORDS_OK) return true;
   if (error == nullptr) return false;  // the output failed
   throw Refused(take(error));

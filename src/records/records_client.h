@@ -65,6 +65,11 @@ class Recorder {
 enum class Export { kAttempts, kAnswers };
 bool export_csv(const std::string& target, Export what,
                 const std::function<bool(std::string_view chunk)>& write);
+// The item-analysis report of the store (of one bank, when given) as HTML
+// or JSON, through write; false when write refused it. Throws Refused.
+enum class ReportFormat { kHtml, kJson };
+bool write_report(const std::string& target, std::optional<std::span<const Question>> bank,
+                  ReportFormat format, const std::function<bool(std::string_view chunk)>& write);
 void init_store(const std::string& target);
 // SHA-256 of the bank's canonical text: its identity in the records.
 std::string bank_identity(std::span<const Question> questions);

@@ -3,11 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/recorder.h"
+#include "records/report_data.h"
+#include "records/report_figures.h"
+#include "records/report_output.h"
 #include "records/sha256.h"
 #include "records/store.h"
 
@@ -21,6 +26,18 @@ char* copy(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+// The bank the program read, as its JSON format writes it.
+BankOutline outline_from_json(const char* bank_sha256, const char* bank_json) {
+  BankOutline outline{bank_sha256, {}};
+  if (bank_json == nullptr) return outline;
+  for (const auto& q : nlohmann::json::parse(bank_json).at("questions")) {
+    outline.questions.push_back({q.at("prompt").get<std::string>(),
+                                 q.at("options").get<std::vector<std::string>>(),
+                                 q.at("answer").get<std::string>()});
+  }
+  return outline;
 }
 
 // Runs action; no exception leaves the module.
@@ -120,6 +137,23 @@ int quiz_records_export_csv(const char* target, int what, quiz_write_fn write, v
   } catch (const OutputFailed&) {
     return QUIZ_RECORDS_FAILED;  // the program reports its own output's failure
   }
+}
+
+int quiz_records_report(const char* target, const char* bank_sha256, const char* bank_json,
+                        int format, quiz_write_fn write, void* context, char** error) {
+  std::string report;
+  const int code = guarded(error, [&] {
+    std::optional<BankOutline> outline;
+    if (bank_sha256 != nullptr) outline = outline_from_json(bank_sha256, bank_json);
+    const auto store = open_store(target, StoreAccess::kRead);
+    store->check_schema();
+    const auto banks = report_figures(
+        read_report_data(*store, outline ? std::optional(outline->bank_sha256) : std::nullopt),
+        outline);
+    report = format == QUIZ_REPORT_JSON ? report_json(banks) : report_html(banks);
+  });
+  if (code != QUIZ_RECORDS_OK) return code;
+  return write(report.data(), report.size(), context) == 0 ? QUIZ_RECORDS_OK : QUIZ_RECORDS_FAILED;
 }
 
 int quiz_records_init_store(const char* target, char** error) {

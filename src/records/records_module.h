@@ -52,6 +52,14 @@ typedef int (*quiz_write_fn)(const char* chunk, size_t length, void* context);
 enum { QUIZ_EXPORT_ATTEMPTS = 0, QUIZ_EXPORT_ANSWERS = 1 };
 QUIZ_RECORDS_API int quiz_records_export_csv(const char* target, int what, quiz_write_fn write,
                                              void* context, char** error);
+// --report: the item-analysis report of every bank in the store as HTML or
+// JSON, in one piece through write. bank_sha256 (and bank_json, the bank as
+// its JSON format writes it) NULL: every bank; else that bank alone, its
+// questions and options as the bank has them.
+enum { QUIZ_REPORT_HTML = 0, QUIZ_REPORT_JSON = 1 };
+QUIZ_RECORDS_API int quiz_records_report(const char* target, const char* bank_sha256,
+                                         const char* bank_json, int format, quiz_write_fn write,
+                                         void* context, char** error);
 QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);
 
 // The bank's identity: SHA-256 in hex of its canonical text.

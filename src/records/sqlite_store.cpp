@@ -294,3 +294,27 @@ std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {
   }
   return result;
 }
+
+void SqliteStore::each_aggregate(const std::string& sql,
+                                 const std::vector<std::optional<std::string>>& parameters,
+                                 const std::function<void(const TextRow&)>& each_row) {
+  std::vector<SqliteDb::Value> values;
+  for (const auto& p : parameters) {
+    if (p) {
+      values.emplace_back(*p);
+    } else {
+      values.emplace_back(nullptr);
+    }
+  }
+  db_.each(sql, values, [&](const SqliteDb::Row& row) {
+    TextRow texts;
+    for (const auto& value : row) {
+      if (std::holds_alternative<std::nullptr_t>(value)) {
+        texts.emplace_back();
+      } else {
+        texts.emplace_back(text_of(value));
+      }
+    }
+    each_row(texts);
+  });
+}

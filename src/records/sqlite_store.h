@@ -18,6 +18,9 @@ class SqliteStore : public AttemptStore {
   void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) override;
   void each_answer(const std::function<void(const AnswerRow&)>& each_row) override;
   std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
+  void each_aggregate(const std::string& sql,
+                      const std::vector<std::optional<std::string>>& parameters,
+                      const std::function<void(const TextRow&)>& each_row) override;
 
  private:
   std::string path_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ class AttemptStore {
   }
   // The kept answers of one attempt, by position.
   virtual std::vector<AnswerRecord> answers(const std::string& attempt_id) = 0;
+
+  // One aggregating statement of this program's own (the report's), its
+  // values bound as parameters; each row's values as text, NULL as nothing.
+  // The server may work for long before the first row.
+  using TextRow = std::vector<std::optional<std::string>>;
+  virtual void each_aggregate(const std::string& sql,
+                              const std::vector<std::optional<std::string>>& parameters,
+                              const std::function<void(const TextRow&)>& each_row) = 0;
 };
 
 // The schema version this program writes and reads.

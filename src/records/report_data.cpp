@@ -1,0 +1,85 @@
+#include "records/report_data.h"
+
+#include <charconv>
+
+#include "records/store.h"
+
+namespace {
+
+// The same statements run in SQLite and PostgreSQL: a boolean column is read
+// through CASE (an integer in one, a boolean in the other), and $1 is the
+// bank's parameter in both.
+constexpr const char* kFinished = " WHERE t.ended_by <> 'abandoned'";
+constexpr const char* kOneBank = " AND t.bank_sha256 = $1";
+
+constexpr const char* kScores =
+    "SELECT t.bank_sha256, t.questions, t.score, count(*), count(t.passed),"
+    " sum(CASE WHEN t.passed THEN 1 ELSE 0 END) FROM attempts t";
+constexpr const char* kScoresGroups =
+    " GROUP BY t.bank_sha256, t.questions, t.score ORDER BY t.bank_sha256, t.questions, t.score";
+
+// The question's right (1) or wrong (0), and the score on the rest of the exam.
+#define QUIZ_RIGHT "(CASE WHEN r.is_correct THEN 1 ELSE 0 END)"
+#define QUIZ_REST "(t.score - " QUIZ_RIGHT ")"
+constexpr const char* kQuestions =
+    "SELECT t.bank_sha256, r.position, count(*), sum(" QUIZ_RIGHT
+    "), count(r.chosen),"
+    " sum(" QUIZ_REST "), sum(" QUIZ_REST " * " QUIZ_REST "), sum(" QUIZ_RIGHT " * " QUIZ_REST
+    "),"
+    " min(r.prompt), min(r.correct_answer), min(r.options_shown)"
+    " FROM attempts t JOIN answers r ON r.attempt_id = t.attempt_id";
+#undef QUIZ_REST
+#undef QUIZ_RIGHT
+constexpr const char* kQuestionsGroups =
+    " GROUP BY t.bank_sha256, r.position ORDER BY t.bank_sha256, r.position";
+
+constexpr const char* kChoices =
+    "SELECT t.bank_sha256, r.position, r.chosen, count(*)"
+    " FROM attempts t JOIN answers r ON r.attempt_id = t.attempt_id";
+constexpr const char* kChoicesGroups =
+    " AND r.chosen IS NOT NULL GROUP BY t.bank_sha256, r.position, r.chosen"
+    " ORDER BY t.bank_sha256, r.position, r.chosen";
+
+long long number(const std::optional<std::string>& text) {
+  long long value = 0;
+  if (text) std::from_chars(text->data(), text->data() + text->size(), value);
+  return value;
+}
+
+}  // namespace
+
+ReportData read_report_data(AttemptStore& store, const std::optional<std::string>& bank_sha256) {
+  const std::string where = std::string(kFinished) + (bank_sha256 ? kOneBank : "");
+  std::vector<std::optional<std::string>> parameters;
+  if (bank_sha256) parameters.emplace_back(*bank_sha256);
+
+  ReportData data;
+  store.each_aggregate(std::string(kScores) + where + kScoresGroups, parameters,
+                       [&](const AttemptStore::TextRow& row) {
+                         data.scores.push_back({row[0].value_or(""), number(row[1]), number(row[2]),
+                                                number(row[3]), number(row[4]), number(row[5])});
+                       });
+  store.each_aggregate(std::string(kQuestions) + where + kQuestionsGroups, parameters,
+                       [&](const AttemptStore::TextRow& row) {
+                         QuestionSums q;
+                         q.bank_sha256 = row[0].value_or("");
+                         q.position = static_cast<int>(number(row[1]));
+                         q.attempts = number(row[2]);
+                         q.right = number(row[3]);
+                         q.answered = number(row[4]);
+                         q.rest = number(row[5]);
+                         q.rest_squares = number(row[6]);
+                         q.right_rest = number(row[7]);
+                         q.prompt = row[8].value_or("");
+                         q.correct = row[9].value_or("");
+                         q.options_shown = row[10];
+                         data.questions.push_back(std::move(q));
+                       });
+  store.each_aggregate(
+      std::string(kChoices) + where + kChoicesGroups, parameters,
+      [&](const AttemptStore::TextRow& row) {
+        data.choices.push_back({row[0].value_or(""), static_cast<int>(number(row[1])),
+                                row[2].value_or(""), number(row[3])});
+      });
+  return data;
+}

@@ -1,0 +1,283 @@
+// The item-analysis figures read from real stores of both kinds, against a
+// small data set worked by hand and figures the test computes itself.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "records/report_data.h"
+#include "records/report_figures.h"
+#include "records/report_output.h"
+#include "records/store.h"
+#include "store_fixture.h"
+
+namespace {
+
+// One question as the bank holds it: the first option is the right one.
+struct Item {
+  std::string prompt;
+  std::vector<std::string> options;
+};
+
+const std::vector<Item> kBank = {
+    {"Capital of France?", {"Paris", "Lyon", "Nice"}},
+    {"2 + 2?", {"4", "3", "5"}},
+    {"Colour of a clear sky?", {"Blue", "Red", "Green"}},
+    {"Water is?", {"H2O", "CO2", "O2"}},
+};
+
+// Per attempt, the option index chosen for each question shown (0 is right,
+// -1 none); questions not shown are left out of `shown`.
+struct Sitting {
+  std::vector<int> chosen;
+  std::vector<int> shown{};  // bank positions; empty: every question in bank order
+  std::string ended_by = "confirm";
+};
+
+// Worked by hand: scores 3 3 2 2 2 2 2 1 1 4 of 4 (the tenth is the best),
+// percentages 75 75 50 50 50 50 50 25 25 100. Nobody picks "Green"; the
+// weakest candidates get "Water is?" right and the strongest wrong.
+const std::vector<Sitting> kWorked = {
+    {{0, 0, 0, 1}},
+    {{0, 0, 0, 1}},
+    {{0, 0, 1, 2}},
+    {{0, 1, 0, -1}},
+    {{0, 1, 1, 0}},
+    {{1, 0, 1, 0}},
+    {{0, 2, 1, 0}},
+    {{2, 1, 1, 0}},
+    {{1, 2, 1, 0}},
+    {{0, 0, 0, 0}},
+    // Left unfinished with nothing right: not a measure of anyone.
+    {{-1, -1, -1, -1}, {}, "abandoned"},
+};
+
+Attempt attempt_of(const Sitting& s, const std::string& bank_sha256, bool with_pass_mark) {
+  Attempt a = sample_attempt("Candidate", 0, 0);
+  a.bank_sha256 = bank_sha256;
+  a.ended_by = s.ended_by;
+  std::vector<int> shown = s.shown;
+  if (shown.empty()) {
+    shown.resize(s.chosen.size());
+    std::iota(shown.begin(), shown.end(), 0);
+  }
+  a.score = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Item& item = kBank[static_cast<std::size_t>(shown[i])];
+    AnswerRecord r;
+    r.position = shown[i];
+    r.shown_position = static_cast<int>(i);
+    r.prompt = item.prompt;
+    r.options_shown = item.options;
+    r.correct = item.options[0];
+    if (s.chosen[i] >= 0) r.chosen = item.options[static_cast<std::size_t>(s.chosen[i])];
+    r.is_correct = s.chosen[i] == 0;
+    a.score += r.is_correct ? 1 : 0;
+    a.answers.push_back(r);
+  }
+  a.questions = static_cast<int>(shown.size());
+  if (with_pass_mark) {
+    a.pass_mark = "50";
+    a.passed = a.score * 100 >= 50 * a.questions;
+  }
+  return a;
+}
+
+// Pearson's correlation by its definition, over deviations from the means.
+std::optional<double> correlation(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  const double mx = std::accumulate(x.begin(), x.end(), 0.0) / n;
+  const double my = std::accumulate(y.begin(), y.end(), 0.0) / n;
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  if (sxx == 0 || syy == 0) return std::nullopt;
+  return sxy / std::sqrt(sxx * syy);
+}
+
+class Report : public ::testing::TestWithParam<FreshStore::Kind> {
+ protected:
+  void SetUp() override {
+    if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
+    fresh.emplace(GetParam());
+    store = open_store(fresh->target(), StoreAccess::kWrite);
+    store->create_schema();
+  }
+
+  void keep(const std::vector<Sitting>& sittings, const std::string& bank,
+            bool with_pass_mark = false) {
+    for (const auto& s : sittings) store->save(attempt_of(s, bank, with_pass_mark));
+  }
+
+  std::vector<BankFigures> figures(const std::optional<BankOutline>& outline = std::nullopt) {
+    const auto reader = open_store(fresh->target(), StoreAccess::kRead);
+    return report_figures(
+        read_report_data(*reader, outline ? std::optional(outline->bank_sha256) : std::nullopt),
+        outline);
+  }
+
+  std::optional<FreshStore> fresh;
+  std::unique_ptr<AttemptStore> store;
+};
+
+INSTANTIATE_FOR_BOTH_STORES(Report);
+
+const std::string kBankA(64, 'a');
+const std::string kBankB(64, 'b');
+
+TEST_P(Report, TheWorkedDataSetGivesTheFiguresWorkedByHand) {
+  keep(kWorked, kBankA, true);
+  const auto banks = figures();
+  ASSERT_EQ(banks.size(), 1u);
+  const BankFigures& bank = banks[0];
+  EXPECT_EQ(bank.bank_sha256, kBankA);
+  EXPECT_EQ(bank.attempts, 10);  // the abandoned one left out
+  EXPECT_DOUBLE_EQ(*bank.mean_percent, 55.0);
+  EXPECT_DOUBLE_EQ(*bank.median_percent, 50.0);
+  EXPECT_DOUBLE_EQ(*bank.sd_percent, std::sqrt(475.0));  // population: 4750 / 10
+  EXPECT_DOUBLE_EQ(*bank.min_percent, 25.0);
+  EXPECT_DOUBLE_EQ(*bank.max_percent, 100.0);
+  // Sum of p*q = .21 + .25 + .24 + .24 = .94; score variance 0.76:
+  // 4/3 * (1 - .94/.76) = -6/19, and SEM = sqrt(475 * 25/19) = 25.
+  EXPECT_NEAR(*bank.kr20, -6.0 / 19.0, 1e-12);
+  EXPECT_NEAR(*bank.sem_percent, 25.0, 1e-9);
+  EXPECT_DOUBLE_EQ(*bank.pass_rate, 0.8);
+  const std::array<long long, 10> histogram = {0, 0, 2, 0, 0, 5, 0, 2, 0, 1};
+  EXPECT_EQ(bank.histogram, histogram);
+
+  ASSERT_EQ(bank.questions.size(), 4u);
+  const double facility[] = {0.7, 0.5, 0.4, 0.6};
+  for (int q = 0; q < 4; ++q) {
+    SCOPED_TRACE("question " + std::to_string(q));
+    const QuestionFigures& figures = bank.questions[static_cast<std::size_t>(q)];
+    EXPECT_EQ(figures.position, q);
+    EXPECT_EQ(figures.prompt, kBank[static_cast<std::size_t>(q)].prompt);
+    EXPECT_EQ(figures.attempts, 10);
+    EXPECT_DOUBLE_EQ(*figures.facility, facility[q]);
+    // The test's own: each attempt's right/wrong against its other answers.
+    std::vector<double> right, rest;
+    std::array<long long, 3> chosen{};
+    long long none = 0;
+    for (std::size_t s = 0; s < 10; ++s) {
+      const auto& c = kWorked[s].chosen;
+      right.push_back(c[static_cast<std::size_t>(q)] == 0 ? 1 : 0);
+      rest.push_back(static_cast<double>(std::ranges::count(c, 0)) - right.back());
+      if (c[static_cast<std::size_t>(q)] < 0) {
+        ++none;
+      } else {
+        ++chosen[static_cast<std::size_t>(c[static_cast<std::size_t>(q)])];
+      }
+    }
+    EXPECT_NEAR(*figures.discrimination, *correlation(right, rest), 1e-12);
+    EXPECT_EQ(figures.no_answer, none);
+    ASSERT_EQ(figures.options.size(), 3u);
+    for (std::size_t o = 0; o < 3; ++o) {
+      EXPECT_EQ(figures.options[o].text, kBank[static_cast<std::size_t>(q)].options[o]);
+      EXPECT_EQ(figures.options[o].chosen, chosen[o]);
+      EXPECT_EQ(figures.options[o].correct, o == 0);
+    }
+  }
+  // Worked by hand: -.36 / sqrt(.24 * 1.24).
+  EXPECT_NEAR(*bank.questions[3].discrimination, -0.36 / std::sqrt(0.24 * 1.24), 1e-12);
+  EXPECT_EQ(bank.questions[3].no_answer, 1);
+
+  const auto flags = [&](int q) {
+    return question_flags(bank.questions[static_cast<std::size_t>(q)]);
+  };
+  EXPECT_TRUE(std::ranges::any_of(
+      flags(3), [](const auto& f) { return f.starts_with("negative discrimination"); }));
+  EXPECT_TRUE(std::ranges::any_of(
+      flags(2), [](const auto& f) { return f.find("Green") != std::string::npos; }));
+}
+
+TEST_P(Report, FiguresThatCannotBeComputedAreNothing) {
+  // Bank B: one attempt, every question right.
+  keep({{{0, 0, 0, 0}}}, kBankB);
+  // Bank A: three attempts with the same score (no spread).
+  keep({{{0, 1, 1, 1}}, {{1, 0, 1, 1}}, {{1, 1, 1, 0}}}, kBankA);
+  const auto banks = figures();
+  ASSERT_EQ(banks.size(), 2u);
+  const BankFigures& same = banks[0];
+  const BankFigures& one = banks[1];
+  ASSERT_EQ(same.bank_sha256, kBankA);
+
+  EXPECT_EQ(one.attempts, 1);
+  EXPECT_DOUBLE_EQ(*one.mean_percent, 100.0);
+  EXPECT_DOUBLE_EQ(*one.median_percent, 100.0);
+  EXPECT_DOUBLE_EQ(*one.sd_percent, 0.0);
+  EXPECT_FALSE(one.kr20);
+  EXPECT_FALSE(one.sem_percent);
+  EXPECT_FALSE(one.pass_rate);  // no pass mark
+  for (const auto& q : one.questions) {
+    EXPECT_DOUBLE_EQ(*q.facility, 1.0);
+    EXPECT_FALSE(q.discrimination);
+  }
+
+  EXPECT_EQ(same.attempts, 3);
+  EXPECT_DOUBLE_EQ(*same.sd_percent, 0.0);
+  EXPECT_DOUBLE_EQ(*same.median_percent, 25.0);
+  EXPECT_FALSE(same.kr20);
+  EXPECT_FALSE(same.sem_percent);
+  EXPECT_FALSE(same.questions[2].facility == std::nullopt);
+  EXPECT_DOUBLE_EQ(*same.questions[2].facility, 0.0);  // nobody right
+  EXPECT_FALSE(same.questions[2].discrimination);
+
+  // As JSON they are null, never NaN.
+  const std::string json = report_json(banks);
+  EXPECT_EQ(json.find("NaN"), std::string::npos);
+  EXPECT_NE(json.find("\"kr20\": null"), std::string::npos);
+}
+
+TEST_P(Report, DrawnSubsetsCountTheAttemptsShownEachQuestion) {
+  // Two of the four questions each, in the order drawn: scores 1 2 1 1 of 2.
+  keep({{{0, 1}, {3, 0}}, {{0, 0}, {1, 3}}, {{2, 0}, {0, 2}}, {{0, -1}, {3, 1}}}, kBankA);
+  const auto banks = figures();
+  ASSERT_EQ(banks.size(), 1u);
+  const auto& q = banks[0].questions;
+  ASSERT_EQ(q.size(), 4u);
+  const long long shown[] = {2, 2, 1, 3};
+  const double facility[] = {0.0, 1.0 / 2, 1.0, 1.0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(q[i].attempts, shown[i]) << i;
+    EXPECT_DOUBLE_EQ(*q[i].facility, facility[i]) << i;
+  }
+  EXPECT_EQ(q[1].no_answer, 1);
+  EXPECT_FALSE(banks[0].kr20);  // nobody saw every question
+  EXPECT_FALSE(banks[0].sem_percent);
+  EXPECT_DOUBLE_EQ(*banks[0].mean_percent, 62.5);
+}
+
+TEST_P(Report, OneBankShowsEveryQuestionInItsOwnOrderEvenUnseen) {
+  keep(kWorked, kBankA);
+  keep({{{0, 0, 0, 0}}}, kBankB);
+  BankOutline outline{kBankA, {}};
+  // The options in an order no attempt saw, and a fifth question never shown.
+  for (const auto& item : kBank) {
+    outline.questions.push_back(
+        {item.prompt, {item.options[2], item.options[0], item.options[1]}, item.options[0]});
+  }
+  outline.questions.push_back({"Never asked?", {"Yes", "No"}, "Yes"});
+  const auto banks = figures(outline);
+  ASSERT_EQ(banks.size(), 1u);
+  ASSERT_EQ(banks[0].questions.size(), 5u);
+  EXPECT_EQ(banks[0].questions[0].options[0].text, "Nice");
+  EXPECT_TRUE(banks[0].questions[0].options[1].correct);
+  EXPECT_EQ(banks[0].questions[0].options[1].chosen, 7);
+  EXPECT_EQ(banks[0].questions[4].attempts, 0);
+  EXPECT_FALSE(banks[0].questions[4].facility);
+  EXPECT_FALSE(banks[0].kr20);  // nobody saw the fifth question
+
+  // A bank with no attempts at all.
+  outline.bank_sha256 = std::string(64, 'c');
+  const auto empty = figures(outline);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0].attempts, 0);
+  EXPECT_FALSE(empty[0].mean_percent);
+  EXPECT_FALSE(empty[0].median_percent);
+  EXPECT_EQ(empty[0].questions.size(), 5u);
+}
+
+}  // namespace
