@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The exports at scale, whole processes: --export-results and
-# --export-answers beside the floor of the same rows copied out bare
-# (psql's \copy; sqlite3's .mode csv), in wall time and peak resident
+# The exports and the report at scale, whole processes: --export-results
+# and --export-answers beside the floor of the same rows copied out bare
+# (psql's \copy; sqlite3's .mode csv), and --report beside the floor of its
+# aggregating queries run bare by psql or sqlite3, in wall time and peak resident
 # memory, for stores of 1,000 and 1,000,000 attempts of 30 answers on
 # PostgreSQL (generated in SQL) and 1,000 and 100,000 in SQLite. Run beside
 # a PostgreSQL cluster: scripts/with-postgres.sh bench/export_bench.sh QUIZ
@@ -26,9 +27,28 @@ fill() {  # fill STORE-SQL-RUNNER N: N attempts of 30 answers
       FROM n"
   "$run" "$answers_prefix WITH RECURSIVE q(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM q WHERE p < 29)
     INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,
-      shown_position) SELECT attempt_id, p, 'Question ' || p, 'Option a', 'Option a', true, p
+      shown_position, options_shown) SELECT attempt_id, p, 'Question ' || p,
+      CASE WHEN (score + p) % 3 = 0 THEN 'Option b' ELSE 'Option a' END, 'Option a',
+      (score + p) % 3 <> 0, p, '[\"Option a\",\"Option b\",\"Option c\"]'
       FROM attempts, q"
 }
+
+# The report's three aggregating statements, as the program runs them.
+right="(CASE WHEN r.is_correct THEN 1 ELSE 0 END)"
+rest="(t.score - $right)"
+report_floor_sql="
+  SELECT t.bank_sha256, t.questions, t.score, count(*), count(t.passed),
+    sum(CASE WHEN t.passed THEN 1 ELSE 0 END) FROM attempts t WHERE t.ended_by <> 'abandoned'
+    GROUP BY t.bank_sha256, t.questions, t.score ORDER BY t.bank_sha256, t.questions, t.score;
+  SELECT t.bank_sha256, r.position, count(*), sum($right), count(r.chosen), sum($rest),
+    sum($rest * $rest), sum($right * $rest), min(r.prompt), min(r.correct_answer),
+    min(r.options_shown) FROM attempts t JOIN answers r ON r.attempt_id = t.attempt_id
+    WHERE t.ended_by <> 'abandoned' GROUP BY t.bank_sha256, r.position
+    ORDER BY t.bank_sha256, r.position;
+  SELECT t.bank_sha256, r.position, r.chosen, count(*) FROM attempts t
+    JOIN answers r ON r.attempt_id = t.attempt_id WHERE t.ended_by <> 'abandoned'
+    AND r.chosen IS NOT NULL GROUP BY t.bank_sha256, r.position, r.chosen
+    ORDER BY t.bank_sha256, r.position, r.chosen;"
 
 report() {  # report LABEL "seconds KiB" "seconds KiB"
   read -r ours_s ours_k <<<"$2"
@@ -60,6 +80,9 @@ for n in ${PG_SIZES:-1000 1000000}; do
        a.bank_sha256, r.position, r.shown_position, r.prompt, r.chosen, r.correct_answer,
        r.is_correct FROM attempts a JOIN answers r USING (attempt_id) ORDER BY a.finished_at,
        a.recorded_at, a.attempt_id, r.position) TO STDOUT CSV")"
+  report "PostgreSQL $n attempts, --report" \
+    "$(measure "$quiz" --report "dbname=$PGDATABASE")" \
+    "$(measure psql -XAtq -d "$PGDATABASE" -c "$report_floor_sql")"
 done
 pg "SET client_min_messages = warning; DROP TABLE IF EXISTS answers, attempts, quiz_schema"
 
@@ -83,4 +106,7 @@ for n in ${SQLITE_SIZES:-1000 100000}; do
        r.position, r.shown_position, r.prompt, r.chosen, r.correct_answer, r.is_correct
        FROM attempts a JOIN answers r USING (attempt_id) ORDER BY a.finished_at, a.rowid,
        r.position")"
+  report "SQLite $n attempts, --report" \
+    "$(measure "$quiz" --report "$store")" \
+    "$(measure sqlite3 "$store" "$report_floor_sql")"
 done

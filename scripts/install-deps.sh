@@ -16,6 +16,7 @@ packages=(
   libcairo2-dev libpango1.0-dev poppler-utils fonts-dejavu-core fonts-wqy-microhei
   libxml2-dev
   clang libclang-rt-14-dev
+  chromium
   time
 )
 

@@ -32,7 +32,8 @@ char* copy(const std::string& text) {
 BankOutline outline_from_json(const char* bank_sha256, const char* bank_json) {
   BankOutline outline{bank_sha256, {}};
   if (bank_json == nullptr) return outline;
-  for (const auto& q : nlohmann::json::parse(bank_json).at("questions")) {
+  const auto bank = nlohmann::json::parse(bank_json);
+  for (const auto& q : bank.at("questions")) {
     outline.questions.push_back({q.at("prompt").get<std::string>(),
                                  q.at("options").get<std::vector<std::string>>(),
                                  q.at("answer").get<std::string>()});

@@ -58,6 +58,7 @@ TEST(CommandLine, BadOptionsExitTwoWithOneLine) {
       {"--candidate", "Ada\nScore: 3 out of 3 (100.0%)"},
       {"--candidate", "Ada\x1b]0;title\x07"},
       {"--candidate", std::string(201, 'a')},
+      {"--output", "report.html"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
@@ -74,6 +75,8 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
       {"--record", "/no/such/folder/results.sqlite"},
       {"--record", "postgresql://desk:secret@localhost/exams"},
       {"--export-results", "/no/such/results.sqlite"},
+      {"--report", "/no/such/results.sqlite"},
+      {"--report", "postgresql://desk:secret@localhost/exams"},
       {"--init-store", "postgresql://desk:secret@[::1"},
       {"--record", "postgresql://u:secret%zz@localhost/db"},
       {"--record", ":memory:"},
@@ -259,6 +262,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailure) {
                                "--export-bank gift",
                                "--export-results " + store,
                                "--export-answers " + store,
+                               "--report " + store,
                                "--help",
                                "--version"};
   for (const auto& task : tasks) {
