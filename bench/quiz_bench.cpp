@@ -13,9 +13,12 @@
 #include <string_view>
 
 #include "bench_common.h"
+#include "e2e/fake_speech_server.h"
 #include "exam/order.h"
 #include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
+#include "speech/read_aloud.h"
+#include "speech/speech_client.h"
 
 namespace {
 
@@ -78,6 +81,38 @@ void question_screens(benchmark::State& state, std::span<const Question> questio
 
 void Ours_QuestionScreen(benchmark::State& state) {
   question_screens(state, session().bank);
+}
+
+// Read aloud: each question screen also goes to the speech service (here a
+// server speaking its protocol on a Unix socket, as the tests play it),
+// beside the same screens silent.
+void Ours_ReadAloudQuestionScreen(benchmark::State& state) {
+  auto& s = session();
+  char folder[] = "/tmp/quiz-bench-speech-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return state.SkipWithError("no temporary folder");
+  {
+    FakeSpeechServer server(std::string(folder) + "/ssip");
+    setenv("SPEECHD_ADDRESS", server.address().c_str(), 1);
+    speech::Speaker speaker;
+    ReadAloud read_aloud(speaker);
+    QuizHooks hooks;
+    hooks.listener = &read_aloud;
+    hooks.answer_keys = true;
+    QuizApp app(s.tk, ".", s.bank, s.null_fd, std::move(hooks));
+    app.start_quiz();
+    int position = 0;
+    for (auto _ : state) {
+      app.current_question_index = position++ % 30;
+      app.display_question();
+      update_idletasks(s.tk);
+    }
+    app.clear_screen();
+  }
+  rmdir(folder);
+}
+
+void Floor_ReadAloudQuestionScreen(benchmark::State& state) {
+  Ours_QuestionScreen(state);
 }
 
 // Shuffled: the order drawn at start (questions and options) and the intro,
@@ -218,6 +253,8 @@ const Case kCases[] = {
     {"Floor_IntroScreen", Floor_IntroScreen, benchmark::kMicrosecond},
     {"Ours_QuestionScreen", Ours_QuestionScreen, benchmark::kMicrosecond},
     {"Floor_QuestionScreen", Floor_QuestionScreen, benchmark::kMicrosecond},
+    {"Ours_ReadAloudQuestionScreen", Ours_ReadAloudQuestionScreen, benchmark::kMicrosecond},
+    {"Floor_ReadAloudQuestionScreen", Floor_ReadAloudQuestionScreen, benchmark::kMicrosecond},
     {"Ours_ShuffledStart", Ours_ShuffledStart, benchmark::kMicrosecond},
     {"Floor_ShuffledStart", Floor_ShuffledStart, benchmark::kMicrosecond},
     {"Ours_ShuffledQuestionScreen", Ours_ShuffledQuestionScreen, benchmark::kMicrosecond},

@@ -17,6 +17,7 @@ packages=(
   libxml2-dev
   clang libclang-rt-14-dev
   chromium
+  libspeechd-dev speech-dispatcher espeak-ng pulseaudio pulseaudio-utils
   time
 )
 

@@ -29,6 +29,8 @@
 #include "quiz/window_icon.h"
 #include "records/attempt_json.h"
 #include "records/records_client.h"
+#include "speech/read_aloud.h"
+#include "speech/speech_client.h"
 #include "text/control_characters.h"
 #include "tk/interp.h"
 
@@ -426,8 +428,24 @@ int run_exam(const Options& options, const QuestionBank& questions) {
     };
   }
 
+  // Reading aloud: speech-dispatcher is asked before the window opens (for
+  // a second or two at most); without it the exam goes on, silent.
+  std::optional<speech::Speaker> speaker;
+  std::optional<ReadAloud> read_aloud;
+  if (options.read_aloud) {
+    try {
+      speaker.emplace();
+      read_aloud.emplace(*speaker);
+      hooks.listener = &*read_aloud;
+    } catch (const std::exception& e) {
+      warn((std::string("the exam is not read aloud: ") + e.what()).c_str(), nullptr);
+    }
+    hooks.answer_keys = true;
+  }
+
   tk::Interp tk("quiz");
   follow_desktop_scale(tk);
+  if (options.zoom) zoom_display(tk, *options.zoom);
   shut_out_x_resources(tk);  // once Xft.dpi is read, before any widget
   const StartSize start = start_size(DisplayScale::of(tk));
   const auto screen = tk.screen_size(".");  // the window never opens larger than the screen

@@ -213,3 +213,78 @@ TEST_F(QuizHooksTest, AQuestionNoteStandsUnderEveryQuestion) {
     press("Confirm");
   }
 }
+
+// What a listener is told, one line per call, and the answer keys: typed on
+// the main window, wherever the focus is.
+struct HeardScreens : QuizListener {
+  void intro_shown(const std::vector<std::string>& texts, bool resume) override {
+    heard.push_back("intro " + texts.at(0) + (resume ? " +resume" : ""));
+  }
+  void question_shown(int number, int count, const Question&, bool confirmed,
+                      std::optional<int> chosen) override {
+    heard.push_back("question " + std::to_string(number) + "/" + std::to_string(count) +
+                    (confirmed ? " confirmed " + std::to_string(chosen.value_or(-1)) : ""));
+  }
+  void option_chosen(const Question&, std::optional<int> option) override {
+    heard.push_back("chosen " + std::to_string(option.value_or(-1)));
+  }
+  void confirmed() override { heard.emplace_back("confirmed"); }
+  void at_edge(bool first) override { heard.emplace_back(first ? "first" : "last"); }
+  void result_shown(const std::vector<std::string>& lines) override {
+    heard.push_back("result " + lines.at(1));
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(QuizHooksTest, TheAnswerKeysAndWhatTheListenerIsTold) {
+  std::string prompt;
+  for (int i = 0; prompt.size() < 3990; ++i) prompt += "word" + std::to_string(i) + " ";
+  std::vector<std::string> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back("option " + std::to_string(i));
+  const std::vector<Question> questions = {Question("Ten?", ten, "option 10"),
+                                           Question(prompt, {"first", "second"}, "first"),
+                                           Question("Last?", {"yes", "no"}, "yes")};
+  HeardScreens listener;
+  QuizHooks hooks;
+  hooks.listener = &listener;
+  hooks.answer_keys = true;
+  app.emplace(tk, ".", questions, devnull(), std::move(hooks));
+  // Key events go to the window with the focus, and from it to the main
+  // window's bindings.
+  tk.call("focus", "-force", ".");
+  const auto key = [&](const char* name) {
+    tk.call("event", "generate", ".", std::string(name));
+    tk.call("update");
+  };
+  tk.call("update");
+  key("<Key-5>");  // nothing to choose on the intro
+  key("<Return>");
+  key("<Key-0>");  // the tenth option
+  key("<Prior>");
+  key("<Return>");
+  key("<Key-3>");  // the second question has two options: nothing
+  key("<Key-1>");
+  key("<Return>");  // from the scrolling question: Page keys still move
+  key("<Prior>");
+  key("<Next>");
+  key("<Next>");
+  key("<F6>");
+  key("<Key-2>");
+  key("<KP_Enter>");
+  key("<Key-1>");  // the result screen takes no answer
+  key("<F5>");
+  EXPECT_EQ(listener.heard,
+            (std::vector<std::string>{"intro Welcome to Veradune!", "question 1/3", "chosen 9",
+                                      "first", "confirmed", "question 2/3", "chosen 0", "confirmed",
+                                      "question 3/3", "question 2/3 confirmed 0", "question 3/3",
+                                      "last", "chosen -1", "chosen 1", "confirmed", "result 66.67%",
+                                      "result 66.67%"}));
+  EXPECT_EQ(recorded(),
+            (std::map<int, std::optional<std::string>>{{0, "option 10"}, {1, "first"}, {2, "no"}}));
+
+  // Without the hook the keys do nothing.
+  app.reset();
+  start_with({});
+  key("<Return>");
+  EXPECT_EQ(app->title_label, std::nullopt);
+}

@@ -160,6 +160,26 @@ const OptionRow kOptions[] = {
        return std::nullopt;
      },
      [](const Options& o) { return o.pass_mark.has_value(); }},
+    {"read-aloud", nullptr, false,
+     "read the exam aloud through speech-dispatcher;\n"
+     "keys: 1-9 and 0 choose an option, Return starts\n"
+     "or confirms, Page Up and Page Down go to the\n"
+     "previous and next question, F5 reads the screen\n"
+     "again, F6 reads the option chosen",
+     [](Options& o, const std::string&) -> Fault {
+       o.read_aloud = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.read_aloud; }},
+    {"zoom", "PERCENT", true,
+     "make every text and distance larger, from 100\n"
+     "to 400 percent of the display's own size",
+     [](Options& o, const std::string& v) -> Fault {
+       o.zoom = plain_number<int>(v, 100, 400);
+       if (!o.zoom) return "needs a percentage from 100 to 400, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.zoom.has_value(); }},
     {"help", nullptr, false, "show this help, and exit",
      [](Options& o, const std::string&) -> Fault {
        o.help = true;

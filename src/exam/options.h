@@ -15,6 +15,8 @@
 // What the command line (and the configuration files) ask of one run.
 struct Options {
   bool help = false;
+  bool read_aloud = false;   // the exam spoken, and answered by keys
+  std::optional<int> zoom;   // percent, 100 to 400
   bool version = false;
   std::optional<std::string> record;          // where attempts go
   std::optional<std::string> candidate;       // the test-taker's name

@@ -77,3 +77,21 @@ void follow_desktop_scale(tk::Interp& tk) {
 StartSize start_size(const DisplayScale& scale) {
   return {scale.px(750), scale.px(400)};
 }
+
+void zoom_display(tk::Interp& tk, int percent) {
+  const Tk_Window main = Tk_MainWindow(tk.raw());
+  if (main == nullptr || percent == 100) return;
+  const double dpi = DisplayScale::of(tk).dpi() * percent / 100.0;
+  tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(dpi / 72.0)));
+  // Fonts are sized by Xft, at the Xft.dpi of this connection's resources.
+  Display* display = Tk_Display(main);
+  XrmInitialize();
+  XrmDatabase database = XrmGetDatabase(display);
+  if (database == nullptr) {
+    const char* resources = XResourceManagerString(display);
+    database = XrmGetStringDatabase(resources != nullptr ? resources : "");
+  }
+  const std::string text = std::to_string(std::lround(dpi));
+  XrmPutStringResource(&database, "Xft.dpi", text.c_str());
+  XrmSetDatabase(display, database);
+}

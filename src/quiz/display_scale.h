@@ -36,6 +36,10 @@ std::optional<double> parse_xft_dpi(std::string_view text);
 // Xft.dpi where it sets one; otherwise Tk keeps the X server's own size.
 void follow_desktop_scale(tk::Interp& tk);
 
+// Makes everything percent times larger than the display's own scale
+// (fonts, distances, the start size), before any widget is made.
+void zoom_display(tk::Interp& tk, int percent);
+
 // The main window's size when it opens: 750 by 400 at the standard scale.
 struct StartSize {
   int width, height;

@@ -51,6 +51,13 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   scroll_region_command_ = tk_.create_command([this](tk::Args a) { update_scroll_region(a); });
   scroll_sheet_command_ = tk_.create_command([this](tk::Args a) { scroll_sheet(a); });
   show_focused_command_ = tk_.create_command([this](tk::Args a) { show_focused(a); });
+  if (hooks_.answer_keys) bind_answer_keys();
+  if (hooks_.listener) {
+    option_chosen_command_ = tk_.create_command([this](tk::Args) {
+      hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
+                                     selected_option());
+    });
+  }
 
   tk_.call("wm", "title", master, "Multiple Choice Quiz");
   current_question_index = 0;
@@ -65,6 +72,10 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       tk_.create("label", master, "-text", intro_text(question_count(), hooks_.time_limit_minutes),
                  "-font", arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
+  intro_texts_ = {"Welcome to Veradune!", intro_text(question_count(), hooks_.time_limit_minutes)};
+  if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
+  if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
+  if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
   if (hooks_.ask_candidate_name) display_name_entry();
   if (hooks_.resume_offer) {
     display_resume_offer();
@@ -81,6 +92,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
     tk_.call("pack", start_button, "-pady", px(30));
   }
   fit_window_.schedule();
+  if (hooks_.listener) announce_.schedule();
 }
 
 // The sitting left unfinished: its line, then Resume (first in keyboard
@@ -138,6 +150,8 @@ QuizApp::~QuizApp() {
     tk_.delete_command(*command);
   }
   if (!resume_command_.empty()) tk_.delete_command(resume_command_);
+  if (hooks_.answer_keys) unbind_answer_keys();
+  if (!option_chosen_command_.empty()) tk_.delete_command(option_chosen_command_);
 }
 
 void QuizApp::start_quiz() {
@@ -225,6 +239,7 @@ void QuizApp::display_question() {
     tk_.call("pack", note, "-pady", px(5));
   }
   fit_window_.schedule();
+  if (hooks_.listener) announce_.schedule();
 }
 
 // The question on show: its number, prompt and options in body, then
@@ -243,11 +258,14 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
   tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
            "-anchor", "w");
 
+  option_buttons_.clear();
   for (const auto& option : question.options) {
     const auto radio =
         tk_.create("radiobutton", body, "-text", option, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", px(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
+    if (hooks_.listener) tk_.call(radio, "configure", "-command", option_chosen_command_);
+    option_buttons_.push_back(radio);
   }
 
   const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", arial_14_,
@@ -268,6 +286,8 @@ void QuizApp::prev_question() {
     --current_question_index;
     if (hooks_.moved) hooks_.moved(*this);
     display_question();
+  } else if (hooks_.listener) {
+    hooks_.listener->at_edge(true);
   }
 }
 
@@ -276,21 +296,18 @@ void QuizApp::next_question() {
     ++current_question_index;
     if (hooks_.moved) hooks_.moved(*this);
     display_question();
+  } else if (hooks_.listener && current_question_index < question_count()) {
+    hooks_.listener->at_edge(false);
   }
 }
 
 void QuizApp::check_answer() {
   if (current_question_index >= question_count()) return;  // no question on screen
-  const std::string value = var ? tk_.get_var(*var) : nothing_chosen_;
-  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
-  std::optional<int> chosen;
-  if (const auto found = std::ranges::find(options, value);
-      value != nothing_chosen_ && found != options.end()) {
-    chosen = static_cast<int>(found - options.begin());
-  }
+  const std::optional<int> chosen = selected_option();
   // A repeated confirmation replaces the earlier one, in the score as in the
   // record, so the score always matches the answer sheet.
   answers_.confirm(current_question_index, chosen);
+  if (hooks_.listener) hooks_.listener->confirmed();
 
   ++current_question_index;
   // Kept (by the desk's journal, say) before the next screen appears.

@@ -7,12 +7,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "exam/answers.h"
 #include "exam/pass_mark.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
+#include "quiz/quiz_listener.h"
 #include "tk/interp.h"
 
 class QuizApp;
@@ -47,6 +49,12 @@ struct QuizHooks {
   std::optional<ResumeOffer> resume_offer;
   // A line on the intro screen, above the start button.
   std::optional<std::string> intro_note;
+  // Told what each screen shows once it has settled; must outlive the app.
+  QuizListener* listener = nullptr;
+  // Keys bound on the main window: digits choose an option, Return starts or
+  // confirms, Page Up and Page Down move, F5 tells the screen again and F6
+  // the option chosen.
+  bool answer_keys = false;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -108,6 +116,14 @@ class QuizApp {
   void display_question_scrolling();
   void leave_scrolling_question();
   void show_focused(tk::Args args);
+  // The answer keys (answer_keys.cpp).
+  void bind_answer_keys();
+  void unbind_answer_keys();
+  void answer_key(tk::Args args);
+  void choose_option(int index);
+  std::optional<int> selected_option();
+  // Tells the listener what the screen on show holds.
+  void announce_screen();
   // A canvas in container with a vertical scrollbar, and the frame it
   // scrolls (the answer sheet, a question too tall); packing is the caller's.
   struct ScrollingArea {
@@ -151,6 +167,8 @@ class QuizApp {
     std::string canvas, heading;
   };
   std::optional<SheetRoom> sheet_room_;
+  // What the intro and the result screen say, for the listener.
+  std::vector<std::string> intro_texts_, result_lines_;
 
   tk::Obj arial_12_ = tk::list("Arial", 12);
   tk::Obj arial_12_bold_ = tk::list("Arial", 12, "bold");
@@ -168,6 +186,11 @@ class QuizApp {
   std::string scroll_region_command_;
   std::string scroll_sheet_command_;
   std::string show_focused_command_;
+  std::string answer_key_command_;
+  std::string option_chosen_command_;
+  // The question screen's option buttons, in order.
+  std::vector<std::string> option_buttons_;
+  tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};
   bool question_scrolls_ = false;
   bool wheel_bound_ = false;
 };

@@ -49,6 +49,14 @@ void QuizApp::display_result() {
              "-anchor", "w");
   }
 
+  result_lines_ = {"Your Test Score is", percent_score, result};
+  if (hooks_.pass_mark) {
+    result_lines_.push_back(
+        pass_mark_line(*hooks_.pass_mark, passes(score, count, *hooks_.pass_mark)));
+  }
+  if (result_note_) result_lines_.push_back(*result_note_);
+  if (hooks_.listener) announce_.schedule();
+
   note_label_.reset();
   if (result_note_) {
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
@@ -105,6 +113,10 @@ void QuizApp::display_result() {
 void QuizApp::show_result_note(std::optional<std::string> note) {
   result_note_ = std::move(note);
   if (!finished_ || !tk_.exists(sheet_container_)) return;  // drawn when the screen comes
+  if (hooks_.listener && result_note_) {
+    result_lines_.push_back(*result_note_);
+    announce_.schedule();
+  }
   if (note_label_ && !result_note_) {
     tk_.call("destroy", *note_label_);
     note_label_.reset();

@@ -29,8 +29,10 @@ void QuizApp::display_question_scrolling() {
 
   build_question(body, bar);
   bind_sheet_wheel(canvas);
+  // With the answer keys, Page Up and Page Down move between questions;
+  // the wheel and the focus still scroll.
   const char* pages[] = {"-1", "1"};
-  for (std::size_t i = 0; i < std::size(kPageKeys); ++i) {
+  for (std::size_t i = 0; i < std::size(kPageKeys) && !hooks_.answer_keys; ++i) {
     tk_.call("bind", master, tk_.literal(kPageKeys[i]),
              tk::list(canvas, "yview", "scroll", pages[i], "pages"));
   }
@@ -45,7 +47,9 @@ void QuizApp::leave_scrolling_question() {
   question_scrolls_ = false;
   if (wheel_bound_) unbind_sheet_wheel();
   try {
-    for (const char* key : kPageKeys) tk_.call("bind", master, tk_.literal(key), "");
+    for (const char* key : kPageKeys) {
+      if (!hooks_.answer_keys) tk_.call("bind", master, tk_.literal(key), "");
+    }
   } catch (const tk::Error&) {
     // The main window is already gone, and its bindings with it.
   }

@@ -15,15 +15,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStatementDeadline = std::chrono::seconds(10);
-// A report's aggregate over millions of answers: long, but never for ever.
-constexpr auto kAggregateDeadline = std::chrono::hours(1);
+// The first row of a query over millions of rows comes once the server has
+// sorted or aggregated them all: long, but never for ever.
+constexpr auto kFirstRowDeadline = std::chrono::hours(1);
 
 // Later keywords win in libpq. The target (dbname, expanded) may override
 // the defaults before it, never client_encoding after it: every text we send
 // is UTF-8, and a target asking for LATIN1 would have the server store it as
 // mojibake.
-const char* const kKeywords[] = {"connect_timeout", "options",         "application_name",
-                                 "dbname",          "client_encoding", nullptr};
+// The keepalives tell a lost network (within about half a minute) from a
+// server working long before its first row.
+const char* const kKeywords[] = {"connect_timeout",  "keepalives_idle", "keepalives_interval",
+                                 "keepalives_count", "options",         "application_name",
+                                 "dbname",           "client_encoding", nullptr};
 
 // libpq's messages end in a line break and may hold several lines.
 std::string one_line(const char* message) {
@@ -128,10 +132,15 @@ PostgresStore::PostgresStore(const std::string& target) {
   // middle of a save, the server ends that session's transaction within
   // seconds instead of holding its locks (the attempt's id among them) until
   // TCP gives up, hours later, and the spooled attempt can be sent again.
-  const char* values[] = {
-      "5",    "-c statement_timeout=5000 -c idle_in_transaction_session_timeout=10000",
-      "quiz", target.c_str(),
-      "UTF8", nullptr};
+  const char* values[] = {"5",
+                          "10",
+                          "5",
+                          "3",
+                          "-c statement_timeout=5000 -c idle_in_transaction_session_timeout=10000",
+                          "quiz",
+                          target.c_str(),
+                          "UTF8",
+                          nullptr};
   conn_ = PQconnectdbParams(kKeywords, values, 1);
   if (conn_ == nullptr) throw StoreError(StoreFailure::kUnavailable, "out of memory");
   if (PQstatus(conn_) == CONNECTION_OK) return;
@@ -212,17 +221,21 @@ PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& 
 }
 
 // Rows as the server sends them, one at a time (libpq's single-row mode):
-// the client holds one row whatever the query returns. The deadline is for
-// each row, so a long export goes on as long as the server keeps sending.
+// the client holds one row whatever the query returns. After the first, the
+// deadline is for each row, so a long export goes on as long as the server
+// keeps sending.
 void PostgresStore::each_row(const std::string& sql, const std::function<void(const Result&)>& each,
-                             const Params& params, Clock::duration row_wait) {
+                             const Params& params) {
   exec("SET statement_timeout = 0");  // an export may take minutes, never silence
   send(sql, params);
   if (PQsetSingleRowMode(conn_) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: cannot read rows one at a time");
   }
   std::optional<StoreError> failed;
-  while (PGresult* next = next_result(Clock::now() + row_wait)) {
+  for (auto wait = Clock::duration(kFirstRowDeadline);;) {
+    PGresult* next = next_result(Clock::now() + wait);
+    if (next == nullptr) break;
+    wait = kStatementDeadline;
     Result row;
     row.result.reset(next);
     if (failed) continue;  // the rest is read, so the connection stays usable
@@ -388,7 +401,6 @@ std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) 
 void PostgresStore::each_aggregate(const std::string& sql,
                                    const std::vector<std::optional<std::string>>& parameters,
                                    const std::function<void(const TextRow&)>& each_row) {
-  // The first row comes when the server has read every row it aggregates.
   this->each_row(
       sql,
       [&](const Result& row) {
@@ -402,5 +414,5 @@ void PostgresStore::each_aggregate(const std::string& sql,
         }
         each_row(texts);
       },
-      parameters, kAggregateDeadline);
+      parameters);
 }

@@ -40,7 +40,7 @@ class PostgresStore : public AttemptStore {
   PGresult* next_result(Clock::time_point deadline);
   void check(const Result& result);
   void each_row(const std::string& sql, const std::function<void(const Result&)>& each,
-                const Params& params = {}, Clock::duration row_wait = std::chrono::seconds(10));
+                const Params& params = {});
 
   PGconn* conn_ = nullptr;
   // While saving: when the whole transaction must be done by.

@@ -1,0 +1,92 @@
+// The answer keys and what the listener is told of each screen: an exam
+// taken from the keyboard alone, and read aloud.
+#include <algorithm>
+
+#include "quiz/quiz_app.h"
+
+namespace {
+
+// Bound on the main window, so they work wherever the focus is.
+constexpr const char* kAnswerKeys[] = {
+    "<Key-1>", "<Key-2>", "<Key-3>",  "<Key-4>",    "<Key-5>", "<Key-6>", "<Key-7>", "<Key-8>",
+    "<Key-9>", "<Key-0>", "<Return>", "<KP_Enter>", "<Prior>", "<Next>",  "<F5>",    "<F6>"};
+
+}  // namespace
+
+void QuizApp::bind_answer_keys() {
+  answer_key_command_ = tk_.create_command([this](tk::Args a) { answer_key(a); });
+  for (const char* key : kAnswerKeys) {
+    tk_.call("bind", master, tk_.literal(key), tk::list(answer_key_command_, key));
+  }
+}
+
+void QuizApp::unbind_answer_keys() {
+  try {
+    for (const char* key : kAnswerKeys) tk_.call("bind", master, tk_.literal(key), "");
+  } catch (const tk::Error&) {
+    // The main window is already gone, and its bindings with it.
+  }
+  tk_.delete_command(answer_key_command_);
+}
+
+void QuizApp::answer_key(tk::Args args) {
+  const std::string key(tk::Obj(tk::word(args, 0)).str());
+  const bool on_question = in_questions() && current_question_index < question_count();
+  if (key == "<F5>") {
+    announce_.schedule();
+  } else if (!started_) {
+    if (key == "<Return>" || key == "<KP_Enter>") {
+      if (hooks_.resume_offer) {
+        hooks_.resume_offer->resume();
+      } else {
+        start_quiz();
+      }
+    }
+  } else if (!on_question) {
+    return;  // the result screen: only F5
+  } else if (key == "<Return>" || key == "<KP_Enter>") {
+    check_answer();
+  } else if (key == "<Prior>") {
+    prev_question();
+  } else if (key == "<Next>") {
+    next_question();
+  } else if (key == "<F6>") {
+    if (hooks_.listener) {
+      hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
+                                     selected_option());
+    }
+  } else if (key.size() == 7 && key.starts_with("<Key-")) {
+    const int digit = key[5] - '0';
+    choose_option(digit == 0 ? 9 : digit - 1);
+  }
+}
+
+// As a click on the option's button would: its -command tells the listener.
+void QuizApp::choose_option(int index) {
+  if (index < 0 || index >= static_cast<int>(option_buttons_.size())) return;
+  const auto& button = option_buttons_[static_cast<std::size_t>(index)];
+  if (tk_.exists(button)) tk_.call(button, "invoke");
+}
+
+std::optional<int> QuizApp::selected_option() {
+  if (!var || current_question_index >= question_count()) return std::nullopt;
+  const std::string value = tk_.get_var(*var);
+  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
+  const auto found = std::ranges::find(options, value);
+  if (value == nothing_chosen_ || found == options.end()) return std::nullopt;
+  return static_cast<int>(found - options.begin());
+}
+
+void QuizApp::announce_screen() {
+  if (!hooks_.listener) return;
+  if (!started_) {
+    hooks_.listener->intro_shown(intro_texts_, hooks_.resume_offer.has_value());
+  } else if (finished_) {
+    hooks_.listener->result_shown(result_lines_);
+  } else if (current_question_index < question_count()) {
+    hooks_.listener->question_shown(current_question_index + 1, question_count(),
+                                    questions_[static_cast<std::size_t>(current_question_index)],
+                                    answers_.confirmed(current_question_index),
+                                    answers_.chosen(current_question_index));
+  }
+}
