@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"*as* <written>", {"**a**", "b"}, "**a**"}}},
         GoodCase{"gift_crlf_and_byte_order_mark",
                  BankFormat::gift,
-                 "\xEF\xBB\xBF::Q1:: Caf\xC3\xA9?\r\n{\r\n=yes\r\n~no\r\n}\r\n",
-                 {{"Caf\xC3\xA9?", {"yes", "no"}, "yes"}}},
+                 "\xEF\xBB\xBF::Q1:: Caf\xC3\xA9?\r\n{\r\n=yes\r\n~no\r\n}\r\n\r\n"
+                 "[plain]Line one\r\nline two{=a ~b}\r\n",
+                 {{"Caf\xC3\xA9?", {"yes", "no"}, "yes"}, {"Line one\nline two", {"a", "b"}, "a"}}},
         // Moodle XML as the platform exports it: categories, CDATA, HTML and
         // its other formats, feedback and names not shown, a penalty a wrong
         // option, true/false in both its forms.
@@ -219,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
                 BankFormat::json,
                 "{\"questions\": \xC0\xAF}",
                 {1, 15},
+                "not valid UTF-8"},
+        // U+D800 encoded: a surrogate, which UTF-8 never holds.
+        BadCase{"encoded_surrogate",
+                BankFormat::aiken,
+                "Which \xED\xA0\x80 one?\nA. a\nB. b\nANSWER: A\n",
+                {1, 7},
                 "not valid UTF-8"},
         BadCase{"empty_file", BankFormat::aiken, "", {1, 1}, "no questions"},
         BadCase{

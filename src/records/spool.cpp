@@ -40,13 +40,6 @@ constexpr const char* kSchema[] = {
     " written_at TEXT NOT NULL)",
 };
 
-std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
-  auto db = std::make_unique<SqliteDb>(path, SQLITE_OPEN_READWRITE);
-  db->run("PRAGMA synchronous = FULL");
-  for (const char* statement : kSchema) db->run(statement);
-  return db;
-}
-
 // Makes the folders that are missing, readable by this user alone; folders
 // already there are left as they are.
 void make_private_folders(const fs::path& folder) {
@@ -59,6 +52,13 @@ void make_private_folders(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
+  auto db = std::make_unique<SqliteDb>(path, SQLITE_OPEN_READWRITE);
+  db->run("PRAGMA synchronous = FULL");
+  for (const char* statement : kSchema) db->run(statement);
+  return db;
+}
 
 Spool::Spool(std::string path) : path_(std::move(path)) {}
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "records/attempt.h"
+#include "records/sqlite_db.h"
 
 // Attempts that their store could not take yet, kept on this computer in a
 // SQLite file ($XDG_STATE_HOME/quiz/spool.sqlite, by default under
@@ -51,6 +53,10 @@ class Spool {
  private:
   std::string path_;
 };
+
+// The connection every use of the spool file at path goes through (made if
+// missing): each write durable when it returns (synchronous FULL).
+std::unique_ptr<SqliteDb> open_spool(const std::string& path);
 
 // The keys a target's attempts are spooled under, the current first: the
 // store's identity, so the same store named another way is the same store (a

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,11 @@ TEST_F(Certificate, HostileNamesNeverLeaveTheFolderNorReplaceAFile) {
       {"", "2026-12-15-candidate.pdf"},
       {"  \t ", "2026-12-15-candidate-2.pdf"},
       {"\xff\xfe not UTF-8", "2026-12-15-candidate-3.pdf"},
+      // Sixty characters of the name at most: at the limit, and one past it.
+      {std::string(60, 'a'), "2026-12-15-" + std::string(60, 'a') + ".pdf"},
+      {std::string(61, 'b'), "2026-12-15-" + std::string(60, 'b') + ".pdf"},
+      {std::string(30, 'c') + "\xC3\xA9" + std::string(30, 'd'),
+       "2026-12-15-" + std::string(30, 'c') + "\xC3\xA9" + std::string(29, 'd') + ".pdf"},
   };
   for (const auto& c : cases) {
     const std::string path = write_certificate(dir, "2026-12-15", fields_for(c.name));
@@ -172,4 +178,37 @@ TEST_F(Certificate, AFailedWriteLeavesNoFile) {
       << "the failure was not reported: status " << status;
   EXPECT_TRUE(files().empty()) << "a half-written certificate was left: "
                                << (files().empty() ? "" : files()[0]);
+}
+
+// The certificate is on the disk before it has its name: its file is synced
+// and only then linked into place. Seen from outside, with strace following
+// this same test in a child process that writes one certificate.
+TEST_F(Certificate, TheFileIsSyncedBeforeItIsLinkedIntoPlace) {
+  if (std::getenv("QUIZ_CERTIFICATE_TRACED") != nullptr) {
+    write_certificate(dir, "2026-12-15", fields_for("Ada"));
+    return;
+  }
+  const std::string trace = (folder / "trace").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  ASSERT_EQ(std::system(("QUIZ_CERTIFICATE_TRACED=1 strace -f -qq -e trace=fsync,fdatasync,link,"
+                         "linkat -o " +
+                         trace + " " + self +
+                         " --gtest_filter=Certificate.TheFileIsSyncedBeforeItIsLinkedIntoPlace"
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0)
+      << "make test installs strace";
+  std::ifstream in(trace);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) {
+      calls.emplace_back("sync");
+    } else if (line.find("link(") != std::string::npos &&
+               line.find("-Ada.pdf") != std::string::npos) {
+      calls.emplace_back("link");
+    }
+  }
+  const auto link = std::ranges::find(calls, "link");
+  ASSERT_NE(link, calls.end()) << "the certificate was never linked into place";
+  EXPECT_NE(std::find(calls.begin(), link, "sync"), link) << "linked before it was synced";
 }

@@ -60,3 +60,21 @@ TEST_F(UserRun, AOneMinuteLimitEndsTheExamByItself) {
   EXPECT_EQ(kept[0].ended_by, "time");
   EXPECT_EQ(kept[0].score, 1);
 }
+
+// The exam's clock is the monotonic one: with the wall clock running sixty
+// times too fast (libfaketime, the monotonic clock left alone), a
+// one-minute exam is still on after seconds.
+TEST_F(UserRun, TheTimeLimitIsCountedOnTheMonotonicClock) {
+  const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  ASSERT_EQ(access(faketime, R_OK), 0) << "make test installs faketime";
+  QuizHooks twin_hooks;
+  twin_hooks.time_limit_minutes = 1;
+  start(
+      QuizProcess::Stdout::Capture, {"--time-limit", "1"}, std::move(twin_hooks),
+      {std::string("LD_PRELOAD=") + faketime, "FAKETIME=+0 x60", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+  press("Start Quiz and Your Timer");
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // four wall-clock minutes
+  const std::string counting = title_of(window);
+  EXPECT_TRUE(counting.ends_with(" LEFT")) << "the exam ended early: " << counting;
+  EXPECT_EQ(close_window(), 0);
+}

@@ -196,6 +196,9 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   struct stat info {};
   ASSERT_EQ(stat(spool_path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Each spool write is on the disk when it returns: read back from the
+  // connection the spool uses (2 is FULL).
+  EXPECT_EQ(integer_of(open_spool(spool_path)->run("PRAGMA synchronous").at(0).at(0)), 2);
 
   Recorder up(fresh->target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(up.send_spooled(), 2);
@@ -206,6 +209,58 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   EXPECT_EQ(kept[1].attempt_id, second.id);
   EXPECT_EQ(up.keep(sample_attempt("third")), std::nullopt);
   EXPECT_EQ(open_store(fresh->target(), StoreAccess::kRead)->attempts().size(), 3u);
+  std::filesystem::remove(spool_path);
+}
+
+// The store fails in the middle of sending the spool: the attempt it did
+// not take stays in the spool (the server going away: for a later start) or
+// is set aside there (refused by the file), and is never dropped.
+TEST_P(Store, AnAttemptTheStoreFailsMidSendStaysInTheSpool) {
+  ready_store();
+  const std::string spool_path = ::testing::TempDir() + "/spool-" + random_uuid() + ".sqlite";
+  const auto unreachable = [](const std::string&) {
+    return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
+  };
+  Recorder down(
+      fresh->target(), Spool(spool_path), [](const std::string&) {}, unreachable);
+  const Attempt first = sample_attempt("first");
+  const Attempt second = sample_attempt("second");
+  ASSERT_EQ(down.keep(first), std::string(Recorder::kSpooledLine));
+  ASSERT_EQ(down.keep(second), std::string(Recorder::kSpooledLine));
+
+  // A real failure of the store, on the second attempt only.
+  bool waits = false;
+  if (GetParam() == FreshStore::Kind::kPostgres) {
+    fresh->in_store(
+        "CREATE FUNCTION going_away() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " IF NEW.candidate = 'second' THEN RAISE EXCEPTION 'the server is going away'"
+        " USING ERRCODE = '57P01'; END IF; RETURN NEW; END $$");
+    fresh->in_store(
+        "CREATE TRIGGER going_away BEFORE INSERT ON attempts FOR EACH ROW EXECUTE "
+        "FUNCTION going_away()");
+    waits = true;
+  } else {
+    SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE)
+        .run(
+            "CREATE TRIGGER refuse_second BEFORE INSERT ON attempts WHEN NEW.candidate = "
+            "'second' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  Recorder up(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  EXPECT_EQ(up.send_spooled(), 1);
+  const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].attempt_id, first.id);
+  SqliteDb spool(spool_path, SQLITE_OPEN_READWRITE);
+  const auto count = [&](const char* table) {
+    return integer_of(spool.run(std::string("SELECT count(*) FROM ") + table).at(0).at(0));
+  };
+  EXPECT_EQ(count("pending"), waits ? 1 : 0);
+  EXPECT_EQ(count("set_aside"), waits ? 0 : 1);
+  const auto left = Spool(spool_path).pending(spool_keys(fresh->target()));
+  if (waits) {
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].attempt_id, second.id);
+  }
   std::filesystem::remove(spool_path);
 }
 

@@ -29,16 +29,17 @@ TEST(Target, KindFromItsForm) {
 
 namespace {
 
-StoreFailure failure_opening(const std::string& target) {
+// How opening the target fails, and why (never showing the password).
+std::pair<StoreFailure, std::string> failure_opening(const std::string& target) {
   try {
     Recorder recorder(target, Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                       [](const std::string&) {});
   } catch (const StoreError& e) {
     EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
-    return e.failure();
+    return {e.failure(), e.what()};
   }
   ADD_FAILURE() << target << " was taken";
-  return StoreFailure::kUnavailable;
+  return {StoreFailure::kUnavailable, ""};
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ TEST(Target, SqliteFilesThatCanNeverWorkAreRefused) {
       (folder / "other.sqlite").string(),
   };
   for (const auto& target : cases) {
-    EXPECT_EQ(failure_opening(target), StoreFailure::kUnusable) << target;
+    EXPECT_EQ(failure_opening(target).first, StoreFailure::kUnusable) << target;
   }
   // Nothing was made where it was refused.
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
@@ -95,17 +96,21 @@ TEST(Target, ANewSqliteFileIsPrivate) {
 TEST(Target, PostgresTargetsThatCanNeverWorkAreRefused) {
   if (!FreshStore::postgres_available()) GTEST_SKIP() << "no PostgreSQL server";
   FreshStore empty(FreshStore::Kind::kPostgres);  // no tables made
-  const std::string cases[] = {
-      "postgresql://desk:secret@localhost/exams",  // a password on the command line
-      "host=localhost password=secret dbname=exams",
-      "postgresql://desk:secret@[::1",                // malformed, and the password never shown
-      "postgresql://desk:secret%zz@localhost/exams",  // libpq would quote the bad token
-      "dbname=no_such_database_here",
-      "user=no_such_role_here dbname=postgres",
-      empty.target(),
+  // The target, and what the refusal must say: a password is refused for
+  // holding one, before any login is tried.
+  const std::pair<std::string, std::string> cases[] = {
+      {"postgresql://desk:secret@localhost/exams", "holds a password"},
+      {"host=localhost password=secret dbname=exams", "holds a password"},
+      {"postgresql://desk:secret@[::1", "malformed"},                // the password never shown
+      {"postgresql://desk:secret%zz@localhost/exams", "malformed"},  // libpq quotes the token
+      {"dbname=no_such_database_here", ""},
+      {"user=no_such_role_here dbname=postgres", ""},
+      {empty.target(), ""},
   };
-  for (const auto& target : cases) {
-    EXPECT_EQ(failure_opening(target), StoreFailure::kUnusable) << target;
+  for (const auto& [target, why] : cases) {
+    const auto [failure, message] = failure_opening(target);
+    EXPECT_EQ(failure, StoreFailure::kUnusable) << target;
+    EXPECT_NE(message.find(why), std::string::npos) << target << ": " << message;
   }
 }
 
