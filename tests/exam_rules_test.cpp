@@ -81,6 +81,29 @@ TEST(ShownOrder, EveryQuestionReachesEveryPlaceAboutEquallyOften) {
   EXPECT_GT(chi_square, 700) << "too even to be random";
 }
 
+// The same for each question's options, drawn from the attempt's seed: the
+// first question's five options over every place (16 degrees of freedom,
+// 99.99th percentile about 44), and two questions of one attempt in the same
+// order no more often than chance (1 in 120).
+TEST(ShownOrder, EveryOptionReachesEveryPlaceAndQuestionsShuffleApart) {
+  const auto bank = bank_of(30, 5);
+  constexpr int kSeeds = 6000;
+  std::vector<std::vector<int>> counts(5, std::vector<int>(5, 0));
+  int alike = 0;
+  for (int seed = 0; seed < kSeeds; ++seed) {
+    const auto order = make_order(bank, Shuffle::kOptions, std::nullopt, 1000003ULL * seed);
+    for (std::size_t place = 0; place < 5; ++place) ++counts[order.options[0][place]][place];
+    alike += order.options[0] == order.options[1] ? 1 : 0;
+  }
+  const double expected = kSeeds / 5.0;
+  double chi_square = 0;
+  for (const auto& row : counts) {
+    for (const int count : row) chi_square += (count - expected) * (count - expected) / expected;
+  }
+  EXPECT_LT(chi_square, 44) << "16 degrees of freedom";
+  EXPECT_LT(alike, 3 * kSeeds / 120) << "two questions' options shuffled alike";
+}
+
 TEST(ShownOrder, ADrawIsThatManyDistinctQuestionsOfTheBank) {
   const auto bank = bank_of(50, 3);
   std::set<int> ever_drawn;

@@ -164,22 +164,23 @@ TEST_P(Report, FiguresThatCannotBeComputedAreNothing) {
 }
 
 TEST_P(Report, DrawnSubsetsCountTheAttemptsShownEachQuestion) {
-  // Two of the four questions each, in the order drawn: scores 1 2 1 1 of 2.
-  keep({{{0, 1}, {3, 0}}, {{0, 0}, {1, 3}}, {{2, 0}, {0, 2}}, {{0, -1}, {3, 1}}}, kBankA);
+  // Two of the four questions each, in the order drawn: scores 1 2 1 2 of 2,
+  // so the median is between the two middle percentages, 50 and 100.
+  keep({{{0, 1}, {3, 0}}, {{0, 0}, {1, 3}}, {{2, 0}, {0, 2}}, {{0, 0}, {3, 1}}}, kBankA);
   const auto banks = figures();
   ASSERT_EQ(banks.size(), 1u);
   const auto& q = banks[0].questions;
   ASSERT_EQ(q.size(), 4u);
   const long long shown[] = {2, 2, 1, 3};
-  const double facility[] = {0.0, 1.0 / 2, 1.0, 1.0};
+  const double facility[] = {0.0, 1.0, 1.0, 1.0};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(q[i].attempts, shown[i]) << i;
     EXPECT_DOUBLE_EQ(*q[i].facility, facility[i]) << i;
   }
-  EXPECT_EQ(q[1].no_answer, 1);
   EXPECT_FALSE(banks[0].kr20);  // nobody saw every question
   EXPECT_FALSE(banks[0].sem_percent);
-  EXPECT_DOUBLE_EQ(*banks[0].mean_percent, 62.5);
+  EXPECT_DOUBLE_EQ(*banks[0].mean_percent, 75.0);
+  EXPECT_DOUBLE_EQ(*banks[0].median_percent, 75.0);
 }
 
 TEST_P(Report, OneBankShowsEveryQuestionInItsOwnOrderEvenUnseen) {
