@@ -72,10 +72,13 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       tk_.create("label", master, "-text", intro_text(question_count(), hooks_.time_limit_minutes),
                  "-font", arial_14_, "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
-  intro_texts_ = {"Welcome to Veradune!", intro_text(question_count(), hooks_.time_limit_minutes)};
-  if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
-  if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
-  if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
+  if (hooks_.listener) {
+    intro_texts_ = {"Welcome to Veradune!",
+                    intro_text(question_count(), hooks_.time_limit_minutes)};
+    if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
+    if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
+    if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
+  }
   if (hooks_.ask_candidate_name) display_name_entry();
   if (hooks_.resume_offer) {
     display_resume_offer();
@@ -265,7 +268,7 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
                    "-value", option, "-wraplength", px(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
     if (hooks_.listener) tk_.call(radio, "configure", "-command", option_chosen_command_);
-    option_buttons_.push_back(radio);
+    if (hooks_.answer_keys) option_buttons_.push_back(radio);
   }
 
   const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", arial_14_,

@@ -49,13 +49,15 @@ void QuizApp::display_result() {
              "-anchor", "w");
   }
 
-  result_lines_ = {"Your Test Score is", percent_score, result};
-  if (hooks_.pass_mark) {
-    result_lines_.push_back(
-        pass_mark_line(*hooks_.pass_mark, passes(score, count, *hooks_.pass_mark)));
+  if (hooks_.listener) {
+    result_lines_ = {"Your Test Score is", percent_score, result};
+    if (hooks_.pass_mark) {
+      result_lines_.push_back(
+          pass_mark_line(*hooks_.pass_mark, passes(score, count, *hooks_.pass_mark)));
+    }
+    if (result_note_) result_lines_.push_back(*result_note_);
+    announce_.schedule();
   }
-  if (result_note_) result_lines_.push_back(*result_note_);
-  if (hooks_.listener) announce_.schedule();
 
   note_label_.reset();
   if (result_note_) {
