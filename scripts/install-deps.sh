@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev
   chromium
   libspeechd-dev speech-dispatcher espeak-ng pulseaudio pulseaudio-utils
+  strace faketime
   time
 )
 

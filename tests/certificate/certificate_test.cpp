@@ -190,7 +190,9 @@ TEST_F(Certificate, TheFileIsSyncedBeforeItIsLinkedIntoPlace) {
   }
   const std::string trace = (folder / "trace").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  ASSERT_EQ(std::system(("QUIZ_CERTIFICATE_TRACED=1 strace -f -qq -e trace=fsync,fdatasync,link,"
+  // LeakSanitizer cannot run under ptrace: the traced child goes without it.
+  ASSERT_EQ(std::system(("QUIZ_CERTIFICATE_TRACED=1 ASAN_OPTIONS=detect_leaks=0 "
+                         "strace -f -qq -e trace=fsync,fdatasync,link,"
                          "linkat -o " +
                          trace + " " + self +
                          " --gtest_filter=Certificate.TheFileIsSyncedBeforeItIsLinkedIntoPlace"
