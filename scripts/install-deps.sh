@@ -17,7 +17,8 @@ packages=(
   libxml2-dev
   clang libclang-rt-14-dev
   chromium
-  libspeechd-dev speech-dispatcher espeak-ng pulseaudio pulseaudio-utils
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio
+  pulseaudio-utils
   strace faketime
   time
 )
