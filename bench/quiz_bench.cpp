@@ -66,9 +66,10 @@ void Floor_IntroScreen(benchmark::State& state) {
 }
 
 // Question screens, one after another, cycling through the bank's 30.
-void question_screens(benchmark::State& state, std::span<const Question> questions) {
+void question_screens(benchmark::State& state, std::span<const Question> questions,
+                      QuizHooks hooks = {}) {
   auto& s = session();
-  QuizApp app(s.tk, ".", questions, s.null_fd);
+  QuizApp app(s.tk, ".", questions, s.null_fd, std::move(hooks));
   app.start_quiz();
   int position = 0;
   for (auto _ : state) {
@@ -98,15 +99,7 @@ void Ours_ReadAloudQuestionScreen(benchmark::State& state) {
     QuizHooks hooks;
     hooks.listener = &read_aloud;
     hooks.answer_keys = true;
-    QuizApp app(s.tk, ".", s.bank, s.null_fd, std::move(hooks));
-    app.start_quiz();
-    int position = 0;
-    for (auto _ : state) {
-      app.current_question_index = position++ % 30;
-      app.display_question();
-      update_idletasks(s.tk);
-    }
-    app.clear_screen();
+    question_screens(state, s.bank, std::move(hooks));
   }
   rmdir(folder);
 }
