@@ -142,6 +142,8 @@ TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
       {"draw = 0\n", ":1: 'draw' needs a number of questions from 1"},
       {"pass-mark = 80%\n", ":1: 'pass-mark' needs a percentage from 0 to 100"},
       {"seed = 7\n", ":1: unknown key 'seed'"},
+      {"zoom = 500\n", ":1: 'zoom' needs a percentage from 100 to 400, not '500'"},
+      {"read-aloud = yes\n", ":1: unknown key 'read-aloud'"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -36,6 +36,13 @@ TEST(Options, LongOptionsWithTheirValues) {
   for (const int minutes : {1, 40, 600}) {
     EXPECT_EQ(parse({"--time-limit", std::to_string(minutes)}).time_limit, minutes);
   }
+  for (const int percent : {100, 150, 400}) {
+    EXPECT_EQ(parse({"--zoom", std::to_string(percent)}).zoom, percent);
+  }
+  EXPECT_TRUE(parse({"--read-aloud"}).read_aloud);
+  const Options report = parse({"--report", "service=exams", "--output", "r.json"});
+  EXPECT_EQ(report.report, "service=exams");
+  EXPECT_EQ(report.output, "r.json");
 }
 
 TEST(Options, BadCommandLinesNameTheirFault) {
@@ -68,6 +75,11 @@ TEST(Options, BadCommandLinesNameTheirFault) {
        "option '--time-limit' needs whole minutes from 1 to 600, not 'forty'"},
       {{"--time-limit", "0040"},
        "option '--time-limit' needs whole minutes from 1 to 600, not '0040'"},
+      {{"--zoom", "99"}, "option '--zoom' needs a percentage from 100 to 400, not '99'"},
+      {{"--zoom", "401"}, "option '--zoom' needs a percentage from 100 to 400, not '401'"},
+      {{"--zoom", "150%"}, "option '--zoom' needs a percentage from 100 to 400, not '150%'"},
+      {{"--output", "report.html"}, "option '--output' needs '--report'"},
+      {{"--read-aloud=yes"}, "unknown option '--read-aloud=yes'"},
       {{"--shuffle", "answers"},
        "option '--shuffle' needs questions, options or both, not 'answers'"},
       {{"--draw", "0"},
