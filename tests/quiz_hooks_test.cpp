@@ -232,8 +232,10 @@ struct HeardScreens : QuizListener {
   void at_edge(bool first) override { heard.emplace_back(first ? "first" : "last"); }
   void result_shown(const std::vector<std::string>& lines) override {
     heard.push_back("result " + lines.at(1));
+    result = lines;
   }
   std::vector<std::string> heard;
+  std::vector<std::string> result;
 };
 
 TEST_F(QuizHooksTest, TheAnswerKeysAndWhatTheListenerIsTold) {
@@ -287,4 +289,24 @@ TEST_F(QuizHooksTest, TheAnswerKeysAndWhatTheListenerIsTold) {
   start_with({});
   key("<Return>");
   EXPECT_EQ(app->title_label, std::nullopt);
+}
+
+// The line at the foot of the result is told as it stands: the save's own
+// line replaces "saving", it is not told after it.
+TEST_F(QuizHooksTest, TheListenerHearsTheResultsLineAsItStands) {
+  HeardScreens listener;
+  QuizHooks hooks;
+  hooks.listener = &listener;
+  hooks.finished = [](const QuizApp&) { return std::optional<std::string>("Saving..."); };
+  start_with(std::move(hooks));
+  app->start_quiz();
+  app->time_up();
+  tk.call("update");
+  ASSERT_EQ(listener.result.size(), 4u);
+  EXPECT_EQ(listener.result.back(), "Saving...");
+  app->show_result_note("Kept on this computer.");
+  tk.call("update");
+  EXPECT_EQ(listener.result, (std::vector<std::string>{"Your Test Score is", "0.0%",
+                                                       "Results: You scored 0 out of 30.",
+                                                       "Kept on this computer."}));
 }

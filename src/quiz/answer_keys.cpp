@@ -82,7 +82,10 @@ void QuizApp::announce_screen() {
   if (!started_) {
     hooks_.listener->intro_shown(intro_texts_, hooks_.resume_offer.has_value());
   } else if (finished_) {
-    hooks_.listener->result_shown(result_lines_);
+    // The note at the foot as it stands now (a save's line replaces "saving").
+    std::vector<std::string> lines = result_lines_;
+    if (result_note_) lines.push_back(*result_note_);
+    hooks_.listener->result_shown(lines);
   } else if (current_question_index < question_count()) {
     hooks_.listener->question_shown(current_question_index + 1, question_count(),
                                     questions_[static_cast<std::size_t>(current_question_index)],

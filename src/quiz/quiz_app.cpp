@@ -68,13 +68,12 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
                  "navy", "-bg", "white", "-wraplength", px(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
-  const auto intro_message =
-      tk_.create("label", master, "-text", intro_text(question_count(), hooks_.time_limit_minutes),
-                 "-font", arial_14_, "-bg", "white", "-justify", "center");
+  const std::string message = intro_text(question_count(), hooks_.time_limit_minutes);
+  const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
+                                        "-bg", "white", "-justify", "center");
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.listener) {
-    intro_texts_ = {"Welcome to Veradune!",
-                    intro_text(question_count(), hooks_.time_limit_minutes)};
+    intro_texts_ = {"Welcome to Veradune!", message};
     if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
     if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
     if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);

@@ -167,7 +167,8 @@ class QuizApp {
     std::string canvas, heading;
   };
   std::optional<SheetRoom> sheet_room_;
-  // What the intro and the result screen say, for the listener.
+  // What the intro and the result screen say, for the listener (the result's
+  // note apart: it may change).
   std::vector<std::string> intro_texts_, result_lines_;
 
   tk::Obj arial_12_ = tk::list("Arial", 12);

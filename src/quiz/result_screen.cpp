@@ -55,7 +55,6 @@ void QuizApp::display_result() {
       result_lines_.push_back(
           pass_mark_line(*hooks_.pass_mark, passes(score, count, *hooks_.pass_mark)));
     }
-    if (result_note_) result_lines_.push_back(*result_note_);
     announce_.schedule();
   }
 
@@ -114,11 +113,8 @@ void QuizApp::display_result() {
 
 void QuizApp::show_result_note(std::optional<std::string> note) {
   result_note_ = std::move(note);
-  if (!finished_ || !tk_.exists(sheet_container_)) return;  // drawn when the screen comes
-  if (hooks_.listener && result_note_) {
-    result_lines_.push_back(*result_note_);
-    announce_.schedule();
-  }
+  if (!finished_ || !tk_.exists(sheet_container_)) return;    // drawn when the screen comes
+  if (hooks_.listener && result_note_) announce_.schedule();  // the line that replaced it
   if (note_label_ && !result_note_) {
     tk_.call("destroy", *note_label_);
     note_label_.reset();

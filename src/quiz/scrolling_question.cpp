@@ -32,9 +32,11 @@ void QuizApp::display_question_scrolling() {
   // With the answer keys, Page Up and Page Down move between questions;
   // the wheel and the focus still scroll.
   const char* pages[] = {"-1", "1"};
-  for (std::size_t i = 0; i < std::size(kPageKeys) && !hooks_.answer_keys; ++i) {
-    tk_.call("bind", master, tk_.literal(kPageKeys[i]),
-             tk::list(canvas, "yview", "scroll", pages[i], "pages"));
+  if (!hooks_.answer_keys) {
+    for (std::size_t i = 0; i < std::size(kPageKeys); ++i) {
+      tk_.call("bind", master, tk_.literal(kPageKeys[i]),
+               tk::list(canvas, "yview", "scroll", pages[i], "pages"));
+    }
   }
   for (const auto& option : tk_.children(body)) {
     if (tk_.call("winfo", "class", option).str() != "Radiobutton") continue;
@@ -47,8 +49,8 @@ void QuizApp::leave_scrolling_question() {
   question_scrolls_ = false;
   if (wheel_bound_) unbind_sheet_wheel();
   try {
-    for (const char* key : kPageKeys) {
-      if (!hooks_.answer_keys) tk_.call("bind", master, tk_.literal(key), "");
+    if (!hooks_.answer_keys) {
+      for (const char* key : kPageKeys) tk_.call("bind", master, tk_.literal(key), "");
     }
   } catch (const tk::Error&) {
     // The main window is already gone, and its bindings with it.
