@@ -112,8 +112,29 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
   spool_.write_progress(attempt_id, progress);
 }
 
+// A journal outlives its attempt only when the program stopped between
+// keeping the attempt and removing the journal. That sitting is over: were it
+// resumed, the store would ignore the attempt's second keeping, and with it
+// every answer changed since.
 std::optional<Spool::Sitting> Recorder::unfinished_sitting() {
-  return spool_.unfinished(spool_keys(target_));
+  for (;;) {
+    auto sitting = spool_.unfinished(spool_keys(target_));
+    if (!sitting || !already_kept(sitting->attempt_id)) return sitting;
+    spool_.end_sitting(sitting->attempt_id);
+  }
+}
+
+// In the spool or the store; a store out of reach says no, and the sitting
+// is offered as before.
+bool Recorder::already_kept(const std::string& attempt_id) {
+  for (const auto& entry : spool_.pending(spool_keys(target_))) {
+    if (entry.attempt_id == attempt_id) return true;
+  }
+  try {
+    return !open()->answers(attempt_id).empty();  // a kept attempt has a row per question
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void Recorder::end_sitting(const std::string& attempt_id) {
@@ -121,8 +142,7 @@ void Recorder::end_sitting(const std::string& attempt_id) {
 }
 
 // The attempt is kept: its journal has done its work. Should it stay behind,
-// a later start offers to resume an attempt already kept, whose second
-// keeping the store ignores.
+// the next start finds its attempt kept and removes it then.
 void Recorder::end_journal(const std::string& attempt_id) noexcept {
   try {
     spool_.end_sitting(attempt_id);

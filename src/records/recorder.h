@@ -39,7 +39,8 @@ class Recorder {
   void begin_sitting(const std::string& attempt_id, const std::string& skeleton,
                      const std::string& progress);
   void write_progress(const std::string& attempt_id, const std::string& progress);
-  // The sitting last left unfinished with this target, if any.
+  // The sitting last left unfinished with this target, if any; a journal
+  // whose attempt is already kept is removed, not offered.
   std::optional<Spool::Sitting> unfinished_sitting();
   // Ends a sitting's journal without an attempt (its attempt kept otherwise).
   void end_sitting(const std::string& attempt_id);
@@ -50,6 +51,7 @@ class Recorder {
  private:
   std::unique_ptr<AttemptStore> open();
   void end_journal(const std::string& attempt_id) noexcept;
+  bool already_kept(const std::string& attempt_id);
 
   std::string target_;
   Spool spool_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "command_output.h"
 #include "e2e/user_run.h"
@@ -163,16 +164,21 @@ TEST_F(UserRun, AServerStoppedBeforeTheFinalConfirmGetsTheAttemptLater) {
 }
 
 // The program killed at random moments around the end of an exam, when it
-// writes the attempt: the store holds each attempt whole, or not at all.
-TEST_F(UserRun, KilledAsTheExamEndsTheStoreHoldsWholeAttemptsOrNone) {
+// writes the attempt: the store holds each attempt whole, or not at all, and
+// an attempt the store lacks waits in the desk's journal, to be resumed.
+// Each run has its own journal, so that none offers the next run a resume.
+TEST_F(UserRun, KilledAsTheExamEndsNoAttemptIsHalfKeptOrLost) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
-  const std::vector<std::string> env = {"XDG_STATE_HOME=" + fresh.folder().string() + "/state"};
   std::mt19937 random(1215);
   std::uniform_int_distribution<int> delay_us(0, 40000);
-  for (int run = 0; run < 6; ++run) {
+  constexpr int kRuns = 6;
+  std::set<std::string> journalled;
+  int journals_emptied = 0;
+  for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
+    const std::string state = fresh.folder().string() + "/state-" + std::to_string(run);
     start(QuizProcess::Stdout::Capture, {"--record", fresh.target(), "--candidate", "Ada"}, {},
-          env);
+          {"XDG_STATE_HOME=" + state});
     press("Start Quiz and Your Timer");
     for (int i = 0; i < 29; ++i) press("Next");
     const auto confirm = twin_widget("Button", "-text", "Confirm");
@@ -183,11 +189,24 @@ TEST_F(UserRun, KilledAsTheExamEndsTheStoreHoldsWholeAttemptsOrNone) {
     quiz->wait();
     twin.reset();
     for (const auto& child : tk.children(".")) tk.call("destroy", child);
+
+    const std::string left = command_output(
+        "sqlite3 '" + state + "/quiz/spool.sqlite' 'SELECT attempt_id FROM sittings'");
+    if (left.empty()) {
+      ++journals_emptied;
+    } else {
+      EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << left;
+      journalled.insert(left.substr(0, left.find('\n')));
+    }
   }
   const auto store = open_store(fresh.target(), StoreAccess::kRead);
+  int kept_only_in_store = 0;
   for (const auto& attempt : store->attempts()) {
     EXPECT_EQ(store->answers(attempt.attempt_id).size(), 30u) << attempt.attempt_id;
+    if (!journalled.contains(attempt.attempt_id)) ++kept_only_in_store;
   }
+  // A journal is emptied only once its attempt is in the store.
+  EXPECT_EQ(kept_only_in_store, journals_emptied);
   EXPECT_EQ(command_output("sqlite3 '" + fresh.target() + "' 'PRAGMA integrity_check'"), "ok\n");
 }
 

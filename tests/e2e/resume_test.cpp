@@ -223,7 +223,7 @@ TEST_P(ResumeRun, KilledAtRandomTheSittingGoesOnAndIsKeptOnceWithEveryAnswer) {
       }
     }
     // On the result screen, maybe before the attempt is kept: a start then
-    // offers it if its journal is still there, and keeping it twice keeps one.
+    // offers it only if the store does not hold it yet.
     if (random() % 2 == 0) {
       kill_now();
       ++kills;

@@ -288,6 +288,10 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
 
   EXPECT_EQ(desk.keep(kept), std::nullopt);
   EXPECT_EQ(desk.unfinished_sitting(), std::nullopt);
+  // Stopped between keeping the attempt and removing its journal: that
+  // sitting is over, and its journal goes instead of being offered.
+  desk.begin_sitting(kept.id, "skeleton 1", "progress 3");
+  EXPECT_EQ(desk.unfinished_sitting(), std::nullopt);
   EXPECT_THROW(desk.write_progress(kept.id, "progress 3"), StoreError) << "written after the end";
 
   const Attempt spooled = sample_attempt("spooled");
@@ -299,6 +303,13 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
   down.begin_sitting(spooled.id, "skeleton", "progress");
   EXPECT_EQ(down.keep(spooled), std::string(Recorder::kSpooledLine));
   EXPECT_EQ(down.unfinished_sitting(), std::nullopt);
+  down.begin_sitting(spooled.id, "skeleton", "progress");
+  EXPECT_EQ(down.unfinished_sitting(), std::nullopt) << "its attempt waits in the spool";
+  const Attempt unkept = sample_attempt("unkept");
+  down.begin_sitting(unkept.id, "skeleton", "progress");
+  const auto offered = down.unfinished_sitting();
+  ASSERT_TRUE(offered) << "a store out of reach cannot say it is kept";
+  EXPECT_EQ(offered->attempt_id, unkept.id);
   std::filesystem::remove(spool_path);
 }
 
