@@ -12,18 +12,6 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-  // No display: anything that tried to open a window would fail with status 1.
-  QuizProcess quiz({"DISPLAY"}, QuizProcess::Stdout::Capture, args);
-  const int status = quiz.wait(20000);
-  return {status, quiz.read_stdout(), quiz.read_stderr()};
-}
-
 int lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -31,7 +19,7 @@ int lines(const std::string& text) {
 }  // namespace
 
 TEST(CommandLine, HelpAndVersion) {
-  const Outcome help = run({"--help"});
+  const Outcome help = run_without_display({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: quiz [OPTION]...\n")) << help.out;
   for (const char* option :
@@ -39,7 +27,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
-  const Outcome version = run({"--version"});
+  const Outcome version = run_without_display({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quiz 1.0.0\n");
 }
@@ -62,7 +50,7 @@ TEST(CommandLine, BadOptionsExitTwoWithOneLine) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
-    const Outcome o = run(args);
+    const Outcome o = run_without_display(args);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(lines(o.err), 1) << o.err;
     EXPECT_TRUE(o.err.starts_with("quiz: ")) << o.err;
@@ -89,14 +77,14 @@ TEST(CommandLine, ATargetThatCanNeverWorkExitsOneBeforeAnyWindow) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[1]);
-    const Outcome o = run(args);
+    const Outcome o = run_without_display(args);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(lines(o.err), 1) << o.err;
     EXPECT_EQ(o.err.find("cannot open the display"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("secret"), std::string::npos) << "a password shown: " << o.err;
   }
   EXPECT_FALSE(std::filesystem::exists(":memory:")) << "an empty store file left behind";
-  EXPECT_NE(run({"--record", "exam=2024.sqlite"}).err.find("(./exam=2024.sqlite)"),
+  EXPECT_NE(run_without_display({"--record", "exam=2024.sqlite"}).err.find("(./exam=2024.sqlite)"),
             std::string::npos);
 }
 
@@ -126,7 +114,7 @@ TEST(CommandLine, ABadBankIsOneLineNamingItsPlaceAndExitTwoBeforeAnyWindow) {
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args[1]);
-    const Outcome o = run(args);
+    const Outcome o = run_without_display(args);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(lines(o.err), 1) << o.err;
     EXPECT_TRUE(o.err.starts_with(message)) << o.err;
@@ -142,12 +130,15 @@ TEST(CommandLine, ATxtBankHoldingGiftIsReadAsGift) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/export.txt") << "Which? {=right ~wrong}\n";
   std::ofstream(folder + "/aiken.txt") << "Which?\nA. right\nB. wrong\nANSWER: A\n";
-  const Outcome gift = run({"--bank", folder + "/export.txt", "--export-bank", "gift"});
+  const Outcome gift =
+      run_without_display({"--bank", folder + "/export.txt", "--export-bank", "gift"});
   EXPECT_EQ(gift.status, 0) << gift.err;
   EXPECT_EQ(gift.out, "::Q1:: Which? {\n=right\n~wrong\n}\n");
-  const Outcome aiken = run({"--bank", folder + "/aiken.txt", "--export-bank", "gift"});
+  const Outcome aiken =
+      run_without_display({"--bank", folder + "/aiken.txt", "--export-bank", "gift"});
   EXPECT_EQ(aiken.out, gift.out);
-  const Outcome forced = run({"--bank", folder + "/export.txt", "--bank-format", "aiken"});
+  const Outcome forced =
+      run_without_display({"--bank", folder + "/export.txt", "--bank-format", "aiken"});
   EXPECT_EQ(forced.status, 2);
   EXPECT_TRUE(
       forced.err.ends_with("; the file holds GIFT answer braces: give --bank-format gift\n"))
@@ -168,12 +159,13 @@ TEST(CommandLine, SkipUnsupportedNamesWhatItLeavesOut) {
                          "</question>\n"
                          "  <question type=\"ddmarker\"/>\n"
                          "</quiz>\n";
-  const Outcome refused = run({"--bank", bank});
+  const Outcome refused = run_without_display({"--bank", bank});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, "quiz: " + bank +
                              ":2:1: an essay question, which this exam cannot show "
                              "(--skip-unsupported leaves such questions out)\n");
-  const Outcome skipped = run({"--bank", bank, "--skip-unsupported", "--export-bank", "json"});
+  const Outcome skipped =
+      run_without_display({"--bank", bank, "--skip-unsupported", "--export-bank", "json"});
   EXPECT_EQ(skipped.status, 0);
   EXPECT_EQ(skipped.err, "quiz: " + bank + ":2:1: skipped: an essay question\n" + "quiz: " + bank +
                              ":4:3: skipped: a drag-and-drop question\n" + "quiz: " + bank +
@@ -181,25 +173,27 @@ TEST(CommandLine, SkipUnsupportedNamesWhatItLeavesOut) {
   EXPECT_NE(skipped.out.find("\"prompt\": \"Shown?\""), std::string::npos) << skipped.out;
   // The written bank reads back in Moodle XML as the same questions.
   std::ofstream(folder + "/again.xml")
-      << run({"--bank", bank, "--skip-unsupported", "--export-bank", "moodlexml"}).out;
-  EXPECT_EQ(run({"--bank", folder + "/again.xml", "--export-bank", "json"}).out, skipped.out);
+      << run_without_display({"--bank", bank, "--skip-unsupported", "--export-bank", "moodlexml"})
+             .out;
+  EXPECT_EQ(run_without_display({"--bank", folder + "/again.xml", "--export-bank", "json"}).out,
+            skipped.out);
   std::filesystem::remove_all(folder);
 }
 
 TEST(CommandLine, ExportBankWritesTheBankInUseAndExits) {
   const std::string folder = testing::TempDir() + "quiz-cli-export-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
-  const std::string json = run({"--export-bank", "json"}).out;
+  const std::string json = run_without_display({"--export-bank", "json"}).out;
   for (const char* format : {"gift", "aiken", "json"}) {
     SCOPED_TRACE(format);
-    const Outcome exported = run({"--export-bank", format});
+    const Outcome exported = run_without_display({"--export-bank", format});
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.err, "");
     const std::string path = folder + "/bank." + (std::string(format) == "aiken" ? "txt" : format);
     std::ofstream(path) << exported.out;
     // Read back and written as JSON: the built-in bank, but for what GIFT and
     // Aiken cannot carry (blanks at either end of a text).
-    const Outcome again = run({"--bank", path, "--export-bank", "json"});
+    const Outcome again = run_without_display({"--bank", path, "--export-bank", "json"});
     EXPECT_EQ(again.status, 0) << again.err;
     if (std::string(format) == "json") {
       EXPECT_EQ(again.out, json);
@@ -218,7 +212,7 @@ TEST(CommandLine, ExportsStreamAndStopAtTheFirstWriteThatFails) {
   const std::string folder = testing::TempDir() + "quiz-cli-stream-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   const std::string store = folder + "/results.sqlite";
-  ASSERT_EQ(run({"--init-store", store}).status, 0);
+  ASSERT_EQ(run_without_display({"--init-store", store}).status, 0);
   ASSERT_EQ(command_output("sqlite3 '" + store +
                            "' \""
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -255,7 +249,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsAFailure) {
   const std::string folder = testing::TempDir() + "quiz-cli-full-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   const std::string store = folder + "/results.sqlite";
-  ASSERT_EQ(run({"--init-store", store}).status, 0);
+  ASSERT_EQ(run_without_display({"--init-store", store}).status, 0);
   const std::string quiz =
       std::string("QUIZ_MACHINE_CONFIG=/nonexistent XDG_CONFIG_HOME=/nonexistent ") + QUIZ_BINARY;
   const std::string tasks[] = {"--export-bank json",

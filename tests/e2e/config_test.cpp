@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
 class ConfigFiles : public ::testing::Test {
  protected:
   ConfigFiles() {
@@ -39,12 +34,8 @@ class ConfigFiles : public ::testing::Test {
   std::string path(const std::string& name) const { return (folder / name).string(); }
 
   Outcome run(const std::vector<std::string>& args) {
-    // No display: anything that tried to open a window would fail with status 1.
-    QuizProcess quiz({"DISPLAY", "QUIZ_MACHINE_CONFIG=" + path("machine.conf"),
-                      "XDG_CONFIG_HOME=" + path("xdg")},
-                     QuizProcess::Stdout::Capture, args);
-    const int status = quiz.wait(20000);
-    return {status, quiz.read_stdout(), quiz.read_stderr()};
+    return run_without_display(
+        args, {"QUIZ_MACHINE_CONFIG=" + path("machine.conf"), "XDG_CONFIG_HOME=" + path("xdg")});
   }
 
   // The prompt of the one question of the bank in use.

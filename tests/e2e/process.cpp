@@ -139,3 +139,12 @@ std::string QuizProcess::read_stderr() {
   drain(0);
   return stderr_;
 }
+
+Outcome run_without_display(const std::vector<std::string>& args,
+                            const std::vector<std::string>& env_changes) {
+  std::vector<std::string> env = {"DISPLAY"};
+  env.insert(env.end(), env_changes.begin(), env_changes.end());
+  QuizProcess quiz(env, QuizProcess::Stdout::Capture, args);
+  const int status = quiz.wait(60000);
+  return {status, quiz.read_stdout(), quiz.read_stderr()};
+}

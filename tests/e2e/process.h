@@ -36,3 +36,14 @@ class QuizProcess {
   int status_ = -1;
   void drain(int timeout_ms);
 };
+
+// What a run without a window left behind.
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs the binary to its end with no display, so that anything that tried to
+// open a window would fail with status 1.
+Outcome run_without_display(const std::vector<std::string>& args,
+                            const std::vector<std::string>& env_changes = {});

@@ -22,17 +22,6 @@ namespace {
 
 using namespace report_data_set;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-  QuizProcess quiz({"DISPLAY"}, QuizProcess::Stdout::Capture, args);
-  const int status = quiz.wait(60000);
-  return {status, quiz.read_stdout(), quiz.read_stderr()};
-}
-
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -84,7 +73,7 @@ INSTANTIATE_FOR_BOTH_STORES(ReportRun);
 
 TEST_P(ReportRun, TheJsonHoldsExactlyItsKeysAndTheWorkedFigures) {
   const auto file = folder / "figures.json";
-  const Outcome o = run({"--report", fresh->target(), "--output", file.string()});
+  const Outcome o = run_without_display({"--report", fresh->target(), "--output", file.string()});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "");
@@ -108,8 +97,8 @@ TEST_P(ReportRun, TheJsonHoldsExactlyItsKeysAndTheWorkedFigures) {
   }
 
   // One bank alone, with --bank: the worked figures, as numbers and nulls.
-  const Outcome one =
-      run({"--report", fresh->target(), "--bank", bank_file.string(), "--output", file.string()});
+  const Outcome one = run_without_display(
+      {"--report", fresh->target(), "--bank", bank_file.string(), "--output", file.string()});
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.err, "");
   const auto only = nlohmann::json::parse(read_file(file));
@@ -141,7 +130,7 @@ TEST_P(ReportRun, TheJsonHoldsExactlyItsKeysAndTheWorkedFigures) {
 // PNG (kept with the screenshots, to be looked at) and printed on A4.
 TEST_P(ReportRun, ThePageIsWellFormedAndABrowserRendersAndPrintsIt) {
   if (GetParam() != FreshStore::Kind::kSqlite) GTEST_SKIP() << "the page is the same";
-  const Outcome o = run({"--report", fresh->target()});
+  const Outcome o = run_without_display({"--report", fresh->target()});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string& page = o.out;
 
@@ -195,8 +184,8 @@ TEST_P(ReportRun, ThePageIsWellFormedAndABrowserRendersAndPrintsIt) {
 
 TEST_P(ReportRun, AReportThatCannotBeWrittenLeavesNoFile) {
   if (GetParam() != FreshStore::Kind::kSqlite) GTEST_SKIP() << "the output is the same";
-  const Outcome o =
-      run({"--report", fresh->target(), "--output", (folder / "missing" / "r.html").string()});
+  const Outcome o = run_without_display(
+      {"--report", fresh->target(), "--output", (folder / "missing" / "r.html").string()});
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.err.starts_with("quiz: cannot write ")) << o.err;
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
