@@ -3,18 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/recorder.h"
-#include "records/report_data.h"
-#include "records/report_figures.h"
-#include "records/report_output.h"
 #include "records/sha256.h"
 #include "records/store.h"
+#include "report/item_analysis.h"
 
 struct quiz_recorder {
   Recorder recorder;
@@ -26,19 +23,6 @@ char* copy(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
-}
-
-// The bank the program read, as its JSON format writes it.
-BankOutline outline_from_json(const char* bank_sha256, const char* bank_json) {
-  BankOutline outline{bank_sha256, {}};
-  if (bank_json == nullptr) return outline;
-  const auto bank = nlohmann::json::parse(bank_json);
-  for (const auto& q : bank.at("questions")) {
-    outline.questions.push_back({q.at("prompt").get<std::string>(),
-                                 q.at("options").get<std::vector<std::string>>(),
-                                 q.at("answer").get<std::string>()});
-  }
-  return outline;
 }
 
 // Runs action; no exception leaves the module.
@@ -148,10 +132,8 @@ int quiz_records_report(const char* target, const char* bank_sha256, const char*
     if (bank_sha256 != nullptr) outline = outline_from_json(bank_sha256, bank_json);
     const auto store = open_store(target, StoreAccess::kRead);
     store->check_schema();
-    const auto banks = report_figures(
-        read_report_data(*store, outline ? std::optional(outline->bank_sha256) : std::nullopt),
-        outline);
-    report = format == QUIZ_REPORT_JSON ? report_json(banks) : report_html(banks);
+    report = item_analysis(*store, outline,
+                           format == QUIZ_REPORT_JSON ? ReportText::kJson : ReportText::kHtml);
   });
   if (code != QUIZ_RECORDS_OK) return code;
   return write(report.data(), report.size(), context) == 0 ? QUIZ_RECORDS_OK : QUIZ_RECORDS_FAILED;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "records/report_data.h"
-#include "records/report_figures.h"
-#include "records/report_output.h"
+#include "report/report_data.h"
+#include "report/report_figures.h"
+#include "report/report_output.h"
 #include "records/store.h"
 #include "report_data_set.h"
 #include "store_fixture.h"

@@ -1,4 +1,4 @@
-#include "records/report_figures.h"
+#include "report/report_figures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "records/report_data.h"
+#include "report/report_data.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "records/report_output.h"
+#include "report/report_output.h"
 
 namespace {
 

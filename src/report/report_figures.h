@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records/report_data.h"
+#include "report/report_data.h"
 
 // The item-analysis figures of each bank, from the store's aggregates.
 // A figure that cannot be computed (no attempt, no spread) is nothing.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "records/report_figures.h"
+#include "report/report_figures.h"
 
 // The report as JSON: the figures under fixed keys, nothing as null.
 std::string report_json(const std::vector<BankFigures>& banks);

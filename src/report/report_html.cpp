@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "records/report_output.h"
+#include "report/report_output.h"
 
 namespace {
 
