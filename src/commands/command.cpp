@@ -1,0 +1,31 @@
+#include "commands/command.h"
+
+namespace commands {
+
+namespace {
+
+struct Entry {
+  bool (*selected)(const Options& options);
+  Command run;
+};
+
+// First selected first: --export-bank before everything, as it only writes
+// the bank read; the exam when no option selects another.
+constexpr Entry kCommands[] = {
+    {[](const Options& o) { return o.export_bank.has_value(); }, export_bank},
+    {[](const Options& o) { return o.init_store.has_value(); }, init_store},
+    {[](const Options& o) { return o.report.has_value(); }, report},
+    {[](const Options& o) { return o.export_results.has_value(); }, export_results},
+    {[](const Options& o) { return o.export_answers.has_value(); }, export_answers},
+};
+
+}  // namespace
+
+Command selected_command(const Options& options) {
+  for (const Entry& entry : kCommands) {
+    if (entry.selected(options)) return entry.run;
+  }
+  return run_exam;
+}
+
+}  // namespace commands

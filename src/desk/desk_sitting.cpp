@@ -1,0 +1,187 @@
+#include "desk/desk_sitting.h"
+
+#include <chrono>
+
+#include "certificate/certificate_client.h"
+#include "desk/saving.h"
+#include "exam/order.h"
+#include "exam/sitting_journal.h"
+#include "text/error_line.h"
+
+namespace {
+
+constexpr int kSavingPollMs = 50;
+constexpr const char* kLeaveMessage =
+    "Leave the exam? You can resume it when the program starts again.";
+
+}  // namespace
+
+DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
+    : options_(options),
+      questions_(questions),
+      recorder_(checked_target(options)),
+      bank_identity_(recorder_ ? records::bank_identity(questions) : std::string()),
+      sitting_(options.candidate, questions, drawn_rules(options, questions), bank_identity_),
+      shown_questions_(questions) {
+  if (options.shuffle || options.draw) {
+    reordered_ = questions_as_shown(questions, sitting_.order());
+    shown_questions_ = reordered_;
+  }
+  if (recorder_) journal_.emplace(*recorder_, options.bank.value_or(""));
+  hooks_.time_limit_minutes = options.time_limit;
+  hooks_.pass_mark = options.pass_mark;
+  hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
+  if (recorder_) offer_left_unfinished();
+  if (recorder_ || options.time_limit || options.certificate) follow_the_sitting();
+  if (options.read_aloud) read_aloud();
+}
+
+std::unique_ptr<records::Recorder> DeskSitting::checked_target(const Options& options) {
+  if (options.certificate) certificate::check_folder(*options.certificate);
+  if (!options.record) return nullptr;
+  auto recorder = std::make_unique<records::Recorder>(*options.record, warn, nullptr);
+  recorder->send_spooled();
+  return recorder;
+}
+
+// The order this attempt shows: drawn from a seed of its own when the exam
+// shuffles or draws (or the seed given, to replay one), else the bank's.
+Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBank& questions) {
+  Sitting::Rules rules;
+  rules.pass_mark = options.pass_mark;
+  if (options.shuffle || options.draw) {
+    rules.seed = options.seed ? *options.seed : random_seed();
+    rules.order =
+        make_order(questions, options.shuffle.value_or(Shuffle::kNone), options.draw, *rules.seed);
+  }
+  return rules;
+}
+
+// A sitting this target left unfinished: offered to resume when it was of
+// this bank, else kept as it stands, abandoned. Never dropped in silence.
+void DeskSitting::offer_left_unfinished() {
+  left_ = left_unfinished(*recorder_);
+  if (!left_) return;
+  if (left_->skeleton.bank_sha256 == bank_identity_) {
+    resumable_ = Sitting::resumed(left_->skeleton, questions_, bank_identity_);
+  }
+  if (!resumable_) {
+    keep_as_abandoned();
+    hooks_.intro_note =
+        "An unfinished exam" +
+        (left_->skeleton.candidate.empty() ? std::string() : " of " + left_->skeleton.candidate) +
+        " was kept as abandoned: the question bank" +
+        (left_->progress.bank_file.empty() ? std::string() : " " + left_->progress.bank_file) +
+        " has changed since it began.";
+    left_.reset();
+    return;
+  }
+  hooks_.resume_offer =
+      QuizHooks::ResumeOffer{resume_line(left_->skeleton, left_->progress, options_.time_limit),
+                             [this] { resume_left_unfinished(); }, [this] { keep_as_abandoned(); }};
+}
+
+void DeskSitting::keep_as_abandoned() {
+  keep_attempt(*recorder_, abandoned_attempt(left_->skeleton, left_->progress));
+}
+
+void DeskSitting::resume_left_unfinished() {
+  sitting_ = *resumable_;
+  resumed_questions_ = questions_as_shown(questions_, sitting_.order());
+  journal_->resume(sitting_.id(), left_->progress.time_used);
+  app_->resume(resumed_questions_, left_->progress.answers, left_->progress.on_show);
+  if (countdown_) countdown_->start(left_->progress.time_used);
+  write_progress_.schedule(kProgressEveryMs);
+}
+
+// Start, every move and the end, for what keeps the sitting or times it.
+void DeskSitting::follow_the_sitting() {
+  hooks_.started = [this](const std::string& typed) { start(typed); };
+  if (journal_) hooks_.moved = [this](const QuizApp&) { journal_->write(*app_); };
+  hooks_.finished = [this](const QuizApp& app) { return finish(app); };
+}
+
+void DeskSitting::start(const std::string& typed) {
+  sitting_.start(typed);
+  if (countdown_) countdown_->start();
+  if (journal_) {
+    journal_->begin(sitting_, shown_questions_, *app_);
+    write_progress_.schedule(kProgressEveryMs);
+  }
+}
+
+std::optional<std::string> DeskSitting::finish(const QuizApp& app) {
+  const bool out_of_time = countdown_ && countdown_->expired();
+  if (countdown_) countdown_->stop();
+  write_progress_.cancel();
+  const Attempt attempt = sitting_.finish(app.answers(), out_of_time ? "time" : "confirm");
+  if (!recorder_ && !options_.certificate) return std::nullopt;
+  // A store or a folder may take seconds to answer: the save runs off the
+  // event loop, so the window keeps repainting meanwhile.
+  saving_ = std::async(std::launch::async, [this, attempt] {
+    return save_attempt(recorder_.get(), options_.certificate, attempt);
+  });
+  saving_done_.schedule(kSavingPollMs);
+  return std::string(kSavingLine);
+}
+
+void DeskSitting::poll_saving() {
+  if (saving_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    saving_done_.schedule(kSavingPollMs);
+  } else if (app_ != nullptr) {
+    app_->show_result_note(saving_.get());
+  }
+}
+
+void DeskSitting::write_progress_regularly() {
+  if (journal_ && app_ != nullptr) journal_->write(*app_);
+  write_progress_.schedule(kProgressEveryMs);
+}
+
+// Reading aloud: speech-dispatcher is asked before the window opens (for a
+// second or two at most); without it the exam goes on, silent.
+void DeskSitting::read_aloud() {
+  try {
+    speaker_.emplace();
+    read_aloud_.emplace(*speaker_);
+    hooks_.listener = &*read_aloud_;
+  } catch (const std::exception& e) {
+    warn((std::string("the exam is not read aloud: ") + e.what()).c_str(), nullptr);
+  }
+  hooks_.answer_keys = true;
+}
+
+void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
+  tk_ = &tk;
+  app_ = &app;
+  // With a record, closing the window during the questions asks first: the
+  // journal keeps the sitting for the next start.
+  if (recorder_) {
+    const std::string close_command = tk.create_command([this](tk::Args) { ask_before_closing(); });
+    tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
+  }
+  if (options_.time_limit) {
+    countdown_.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)),
+                       [&app] { app.time_up(); });
+  }
+}
+
+void DeskSitting::ask_before_closing() {
+  if (app_->in_questions()) {
+    const std::string answer = std::string(
+        tk_->call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question", "-title",
+                  "Leave the exam?", "-message", std::string(kLeaveMessage))
+            .str());
+    if (answer != "yes") return;
+    journal_->write(*app_, true);
+  }
+  tk_->call("destroy", ".");
+}
+
+void DeskSitting::detach() {
+  write_progress_.cancel();
+  countdown_.reset();  // before the app it would end
+  saving_done_.cancel();
+  app_ = nullptr;
+  if (saving_.valid()) saving_.wait();
+}

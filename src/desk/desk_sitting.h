@@ -1,0 +1,83 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "desk/left_unfinished.h"
+#include "desk/sitting_journal.h"
+#include "exam/options.h"
+#include "exam/sitting.h"
+#include "questions/question_bank.h"
+#include "quiz/countdown.h"
+#include "quiz/quiz_app.h"
+#include "records/records_client.h"
+#include "speech/read_aloud.h"
+#include "speech/speech_client.h"
+#include "tk/interp.h"
+
+// One sitting of the exam on this desk, from the target checked before any
+// window opens to the result kept after it closes: the sitting and its
+// order, the recorder and the desk's journal, a sitting left unfinished,
+// the countdown, reading aloud, the certificate, and the saving off the
+// event loop. QuizApp shows it through the hooks it gives.
+class DeskSitting {
+ public:
+  // Checks the certificate folder and the target and sends what waits in the
+  // spool, before any window opens: nobody sits an exam whose result cannot
+  // be kept. Throws for a target that cannot work.
+  DeskSitting(const Options& options, const QuestionBank& questions);
+  DeskSitting(const DeskSitting&) = delete;
+  DeskSitting& operator=(const DeskSitting&) = delete;
+
+  // The questions as this sitting shows them from Start.
+  std::span<const Question> shown_questions() const { return shown_questions_; }
+  // What the quiz is to call; taken once, for the QuizApp about to be made.
+  QuizHooks take_hooks() { return std::move(hooks_); }
+  // The quiz is on the window: the close request and the countdown are
+  // wired to it.
+  void attach(tk::Interp& tk, QuizApp& app);
+  // The window has gone: nothing more is scheduled, and a save still
+  // running finishes (its store and folder bound it in time), so nothing is
+  // lost.
+  void detach();
+
+ private:
+  static std::unique_ptr<records::Recorder> checked_target(const Options& options);
+  static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions);
+  void offer_left_unfinished();
+  void keep_as_abandoned();
+  void resume_left_unfinished();
+  void follow_the_sitting();
+  void start(const std::string& typed);
+  std::optional<std::string> finish(const QuizApp& app);
+  void poll_saving();
+  void write_progress_regularly();
+  void read_aloud();
+  void ask_before_closing();
+
+  const Options& options_;
+  const QuestionBank& questions_;
+  std::unique_ptr<records::Recorder> recorder_;
+  std::string bank_identity_;
+  Sitting sitting_;
+  std::vector<Question> reordered_;
+  std::span<const Question> shown_questions_;
+  std::optional<SittingJournal> journal_;
+  // A sitting this target left unfinished, and the sitting it resumes as.
+  std::optional<LeftUnfinished> left_;
+  std::optional<Sitting> resumable_;
+  std::vector<Question> resumed_questions_;
+  QuizHooks hooks_;
+  std::optional<speech::Speaker> speaker_;
+  std::optional<ReadAloud> read_aloud_;
+  tk::Interp* tk_ = nullptr;
+  QuizApp* app_ = nullptr;
+  std::optional<Countdown> countdown_;
+  tk::TimerCall write_progress_{[this] { write_progress_regularly(); }};
+  std::future<std::optional<std::string>> saving_;
+  tk::TimerCall saving_done_{[this] { poll_saving(); }};
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "exam/sitting_journal.h"
+#include "records/attempt.h"
+#include "records/records_client.h"
+
+// The sitting the desk's journal holds for this target, if one was left
+// unfinished and can be read; one that cannot is named and left where it is.
+struct LeftUnfinished {
+  Attempt skeleton;
+  SittingProgress progress;
+};
+std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder);
