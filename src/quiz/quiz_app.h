@@ -107,10 +107,16 @@ class QuizApp {
  private:
   int question_count() const { return static_cast<int>(questions_.size()); }
   void release_var();
+  // The intro screen's parts (intro_screen.cpp).
+  void display_intro();
   void display_name_entry();
   void display_resume_offer();
   bool accept_candidate_name();
   void clear_below_title();
+  // The result screen's parts (result_screen.cpp).
+  void display_score();
+  void display_answer_sheet();
+  void display_sheet_entry(const std::string& sheet, int number);
   void build_question(const std::string& body, const std::string& buttons);
   // A question taller than any window the screen allows (scrolling_question.cpp).
   void display_question_scrolling();

@@ -20,6 +20,19 @@ void QuizApp::display_result() {
     finished_ = true;
     if (hooks_.finished) result_note_ = hooks_.finished(*this);
   }
+  display_score();
+  note_label_.reset();
+  if (result_note_) {
+    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
+                             "#B00000", "-wraplength", px(700));
+    tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
+  }
+  display_answer_sheet();
+  fit_window_.schedule();
+}
+
+// The score as a percentage and as a count, and whether the pass mark was reached.
+void QuizApp::display_score() {
   const int count = question_count();
   const int score = answers_.score();
   const std::string result = result_text(score, count);
@@ -57,14 +70,11 @@ void QuizApp::display_result() {
     }
     announce_.schedule();
   }
+}
 
-  note_label_.reset();
-  if (result_note_) {
-    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
-                             "#B00000", "-wraplength", px(700));
-    tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
-  }
-
+// Every question with its options marked, in a frame that scrolls; the
+// prompts are listed on the listing's output as well.
+void QuizApp::display_answer_sheet() {
   const auto container = tk_.create("frame", master);
   tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));
   sheet_container_ = container;
@@ -79,36 +89,41 @@ void QuizApp::display_result() {
   tk_.call("pack", sheet_title, "-pady", px(10));
 
   std::string listing;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= question_count(); ++i) {
+    display_sheet_entry(scrollable_frame, i);
     const Question& question = questions_[static_cast<std::size_t>(i - 1)];
-    const std::optional<int> chosen = answers_.chosen(i - 1);
-    const std::string_view correct_ans = question.answer;
-
-    const auto question_heading = tk_.create(
-        "label", scrollable_frame, "-text", " Q" + std::to_string(i) + ": " + question.prompt,
-        "-font", arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
-    tk_.call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx", px(20), "-fill", "x");
-
     listing += "\nQ";
     listing += std::to_string(i);
     listing += ". ";
     // A terminal takes an escape sequence in a prompt for a command.
     listing += escape_controls(question.prompt, true);
     listing += '\n';
-
-    for (std::size_t k = 0; k < question.options.size(); ++k) {
-      const std::string& option = question.options[k];
-      const OptionMark mark = mark_option(option == correct_ans, chosen == static_cast<int>(k));
-      const auto option_label = tk_.create(
-          "label", scrollable_frame, "-text", option_label_text(mark, option), "-font", arial_12_,
-          "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
-      tk_.call("pack", option_label, "-anchor", "w", "-padx", px(20));
-    }
   }
   // One write per listing, so a reader of a pipe gets it whole and at once.
   listing_out_.write(listing);
   sheet_room_ = SheetRoom{canvas, sheet_title};
-  fit_window_.schedule();
+}
+
+// Question number (1-based) of the answer sheet: its prompt, then its
+// options, the right one green and a wrong choice red.
+void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
+  const Question& question = questions_[static_cast<std::size_t>(number - 1)];
+  const std::optional<int> chosen = answers_.chosen(number - 1);
+  const std::string_view correct_ans = question.answer;
+
+  const auto question_heading = tk_.create(
+      "label", sheet, "-text", " Q" + std::to_string(number) + ": " + question.prompt, "-font",
+      arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+  tk_.call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx", px(20), "-fill", "x");
+
+  for (std::size_t k = 0; k < question.options.size(); ++k) {
+    const std::string& option = question.options[k];
+    const OptionMark mark = mark_option(option == correct_ans, chosen == static_cast<int>(k));
+    const auto option_label =
+        tk_.create("label", sheet, "-text", option_label_text(mark, option), "-font", arial_12_,
+                   "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+    tk_.call("pack", option_label, "-anchor", "w", "-padx", px(20));
+  }
 }
 
 void QuizApp::show_result_note(std::optional<std::string> note) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class PostgresStore : public AttemptStore {
   using Params = std::vector<std::optional<std::string>>;
   struct Result;
   using Clock = std::chrono::steady_clock;
+  // How long one statement (or a whole save) may take.
+  static constexpr auto kStatementDeadline = std::chrono::seconds(10);
   Result exec(const std::string& sql, const Params& params = {});
   void send(const std::string& sql, const Params& params);
   PGresult* next_result(Clock::time_point deadline);
@@ -45,6 +48,15 @@ class PostgresStore : public AttemptStore {
   PGconn* conn_ = nullptr;
   // While saving: when the whole transaction must be done by.
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
+
+// A statement's result, cleared when it goes.
+struct PostgresStore::Result {
+  std::unique_ptr<PGresult, void (*)(PGresult*)> result{nullptr, PQclear};
+  int rows() const { return PQntuples(result.get()); }
+  std::string text(int row, int column) const { return PQgetvalue(result.get(), row, column); }
+  bool is_null(int row, int column) const { return PQgetisnull(result.get(), row, column) == 1; }
+  std::string affected() const { return PQcmdTuples(result.get()); }
 };
 
 // Throws StoreError (unusable) when the target is malformed or holds a

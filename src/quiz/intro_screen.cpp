@@ -1,0 +1,126 @@
+// The intro screen: the welcome, the exam's message, and what starts it
+// (the name asked for, a sitting left unfinished offered).
+#include "exam/candidate_name.h"
+#include "questions/bank_source.h"
+#include "quiz/quiz_app.h"
+
+namespace {
+
+constexpr const char kIntroMessage[] =
+    "The test will have 30 questions to be completed in 40 minutes.\n"
+    " \n"
+    "The system will score the exam and will generate a \n"
+    "Provider Competency Examination Completion Certificate.\n"
+    " \n"
+    " \n"
+    "Click 'Start Quiz' when you're ready!";
+
+// The intro's message, its first sentence telling the bank's question count
+// and the time limit.
+std::string intro_text(int question_count, std::optional<int> minutes) {
+  std::string text = kIntroMessage;
+  const std::string count = "30 questions";
+  text.replace(text.find(count), count.size(),
+               std::to_string(question_count) + (question_count == 1 ? " question" : " questions"));
+  if (minutes) {
+    const std::string sentence = "40 minutes.";
+    text.replace(text.find(sentence), sentence.size(),
+                 std::to_string(*minutes) + (*minutes == 1 ? " minute." : " minutes."));
+  }
+  return text;
+}
+
+}  // namespace
+
+void QuizApp::display_intro() {
+  tk_.call("wm", "title", master, "Multiple Choice Quiz");
+  current_question_index = 0;
+  answers_.clear();
+
+  const auto intro_title =
+      tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
+                 "navy", "-bg", "white", "-wraplength", px(750), "-justify", "center");
+  tk_.call("pack", intro_title, "-pady", px(30));
+
+  const std::string message = intro_text(question_count(), hooks_.time_limit_minutes);
+  const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
+                                        "-bg", "white", "-justify", "center");
+  tk_.call("pack", intro_message, "-pady", px(10));
+  if (hooks_.listener) {
+    intro_texts_ = {"Welcome to Veradune!", message};
+    if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
+    if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
+    if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
+  }
+  if (hooks_.ask_candidate_name) display_name_entry();
+  if (hooks_.resume_offer) {
+    display_resume_offer();
+  } else {
+    if (hooks_.intro_note) {
+      const auto note = tk_.create("label", master, "-text", *hooks_.intro_note, "-font", arial_12_,
+                                   "-wraplength", px(650), "-justify", "center");
+      tk_.call("pack", note, "-pady", tk::list(px(20), 0));
+    }
+    const auto start_button =
+        tk_.create("button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_,
+                   "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady", px(5), "-command",
+                   start_quiz_command_);
+    tk_.call("pack", start_button, "-pady", px(30));
+  }
+}
+
+// The sitting left unfinished: its line, then Resume (first in keyboard
+// order) and Start a new exam.
+void QuizApp::display_resume_offer() {
+  resume_command_ = tk_.create_command([this](tk::Args) { hooks_.resume_offer->resume(); });
+  const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
+                               arial_12_, "-wraplength", px(650), "-justify", "center");
+  tk_.call("pack", line, "-pady", tk::list(px(20), 0));
+  const auto row = tk_.create("frame", master);
+  const auto resume =
+      tk_.create("button", row, "-text", "Resume", "-font", arial_14_, "-bg", "#007ACC", "-fg",
+                 "white", "-padx", px(10), "-pady", px(5), "-command", resume_command_);
+  const auto start_new =
+      tk_.create("button", row, "-text", "Start a new exam", "-font", arial_14_, "-padx", px(10),
+                 "-pady", px(5), "-command", start_quiz_command_);
+  tk_.call("pack", resume, "-side", "left", "-padx", px(10));
+  tk_.call("pack", start_new, "-side", "left", "-padx", px(10));
+  tk_.call("pack", row, "-pady", px(30));
+  if (!name_entry_) tk_.call("focus", resume);
+  // The row's size is known once its buttons are laid out: before the
+  // window is fitted to the screen, not after.
+  tk_.call("update", "idletasks");
+}
+
+// A row under the intro's message: a label, the entry, and the reason Start
+// did not go on, if it did not.
+void QuizApp::display_name_entry() {
+  const auto row = tk_.create("frame", master);
+  const auto label = tk_.create("label", row, "-text", "Your name:", "-font", arial_14_);
+  name_entry_ = tk_.create("entry", row, "-font", arial_14_, "-width", 28);
+  name_message_ = tk_.create("label", row, "-text", "", "-font", arial_12_, "-fg", "#B00000");
+  tk_.call("pack", label, "-side", "left");
+  tk_.call("pack", *name_entry_, "-side", "left", "-padx", px(10));
+  tk_.call("pack", *name_message_, "-side", "left");
+  tk_.call("pack", row);
+  tk_.call("focus", *name_entry_);
+}
+
+// Start goes on unless a name was asked for and none that can be kept was
+// typed. The name is kept as typed, but for the blanks around it.
+bool QuizApp::accept_candidate_name() {
+  std::string name;
+  if (hooks_.ask_candidate_name && name_entry_) {
+    name = std::string(trim_blanks(tk_.call(*name_entry_, "get").str()));
+    if (const auto fault = candidate_name_fault(name)) {
+      const std::string message =
+          name.empty() ? "Please type your name to start." : "Your name " + *fault + ".";
+      tk_.call(*name_message_, "configure", "-text", message);
+      return false;
+    }
+  }
+  // Over a sitting left unfinished, the new exam settles that one first.
+  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new();
+  if (hooks_.started) hooks_.started(name);
+  return true;
+}
