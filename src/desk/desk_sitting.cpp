@@ -1,10 +1,13 @@
 #include "desk/desk_sitting.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "certificate/certificate_client.h"
 #include "desk/saving.h"
+#include "exam/candidate_name.h"
 #include "exam/order.h"
+#include "exam/resume_check.h"
 #include "exam/sitting_journal.h"
 #include "text/error_line.h"
 
@@ -58,39 +61,76 @@ Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBa
 }
 
 // A sitting this target left unfinished: offered to resume when it was of
-// this bank, else kept as it stands, abandoned. Never dropped in silence.
+// this bank and fits it and the rules in force, else kept as it stands,
+// abandoned. Never dropped in silence.
 void DeskSitting::offer_left_unfinished() {
   left_ = left_unfinished(*recorder_);
   if (!left_) return;
-  if (left_->skeleton.bank_sha256 == bank_identity_) {
-    resumable_ = Sitting::resumed(left_->skeleton, questions_, bank_identity_);
-  }
-  if (!resumable_) {
+  const Attempt& skeleton = left_->skeleton;
+  const std::string whose = skeleton.candidate.empty() || candidate_name_fault(skeleton.candidate)
+                                ? std::string()
+                                : " of " + skeleton.candidate;
+  if (skeleton.bank_sha256 != bank_identity_) {
     keep_as_abandoned();
     hooks_.intro_note =
-        "An unfinished exam" +
-        (left_->skeleton.candidate.empty() ? std::string() : " of " + left_->skeleton.candidate) +
-        " was kept as abandoned: the question bank" +
+        "An unfinished exam" + whose + " was kept as abandoned: the question bank" +
         (left_->progress.bank_file.empty() ? std::string() : " " + left_->progress.bank_file) +
         " has changed since it began.";
-    left_.reset();
+  } else if (const auto fault =
+                 resume_fault(skeleton, left_->progress, questions_, rules_in_force())) {
+    keep_valid_part_as_abandoned();
+    hooks_.intro_note =
+        "An unfinished exam" + whose + " was kept as abandoned: its journal " + *fault + ".";
+  } else if ((resumable_ = Sitting::resumed(skeleton, questions_, bank_identity_))) {
+    hooks_.resume_offer = QuizHooks::ResumeOffer{
+        resume_line(skeleton, left_->progress, options_.time_limit),
+        [this] { resume_left_unfinished(); }, [this] { keep_as_abandoned(); }};
     return;
   }
-  hooks_.resume_offer =
-      QuizHooks::ResumeOffer{resume_line(left_->skeleton, left_->progress, options_.time_limit),
-                             [this] { resume_left_unfinished(); }, [this] { keep_as_abandoned(); }};
+  left_.reset();
+}
+
+RulesInForce DeskSitting::rules_in_force() const {
+  return {options_.shuffle.value_or(Shuffle::kNone), options_.draw, options_.pass_mark,
+          options_.time_limit};
+}
+
+// What a journal that failed its check validly holds is kept; the rest is
+// named on standard error, never stored.
+void DeskSitting::keep_valid_part_as_abandoned() {
+  print_error(
+      "warning: an unfinished sitting's journal failed its check; what it validly "
+      "holds is kept as abandoned");
+  if (const auto part =
+          abandoned_valid_part(left_->skeleton, left_->progress, questions_, rules_in_force())) {
+    keep_attempt(*recorder_, *part);
+    return;
+  }
+  try {
+    recorder_->end_sitting(left_->skeleton.id);
+  } catch (const std::exception& e) {
+    print_error(std::string("warning: the sitting's journal could not be removed: ") + e.what());
+  }
 }
 
 void DeskSitting::keep_as_abandoned() {
-  keep_attempt(*recorder_, abandoned_attempt(left_->skeleton, left_->progress));
+  Attempt abandoned = abandoned_attempt(left_->skeleton, left_->progress);
+  if (candidate_name_fault(abandoned.candidate)) abandoned.candidate.clear();
+  keep_attempt(*recorder_, abandoned);
 }
 
 void DeskSitting::resume_left_unfinished() {
   sitting_ = *resumable_;
   resumed_questions_ = questions_as_shown(questions_, sitting_.order());
-  journal_->resume(sitting_.id(), left_->progress.time_used);
+  // The time used never beyond the limit: a sitting past it ends at once, by time.
+  auto used = left_->progress.time_used;
+  if (options_.time_limit)
+    used = std::min<std::chrono::milliseconds>(used, std::chrono::minutes(*options_.time_limit));
+  journal_->resume(sitting_.id(), used);
   app_->resume(resumed_questions_, left_->progress.answers, left_->progress.on_show);
-  if (countdown_) countdown_->start(left_->progress.time_used);
+  // Resumed at its end, the sitting went straight to the result: nothing runs on.
+  if (!app_->in_questions()) return;
+  if (countdown_) countdown_->start(used);
   write_progress_.schedule(kProgressEveryMs);
 }
 

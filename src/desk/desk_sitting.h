@@ -10,6 +10,7 @@
 #include "desk/left_unfinished.h"
 #include "desk/sitting_journal.h"
 #include "exam/options.h"
+#include "exam/resume_check.h"
 #include "exam/sitting.h"
 #include "questions/question_bank.h"
 #include "quiz/countdown.h"
@@ -50,6 +51,8 @@ class DeskSitting {
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions);
   void offer_left_unfinished();
   void keep_as_abandoned();
+  void keep_valid_part_as_abandoned();
+  RulesInForce rules_in_force() const;
   void resume_left_unfinished();
   void follow_the_sitting();
   void start(const std::string& typed);

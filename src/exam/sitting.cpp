@@ -1,6 +1,7 @@
 #include "exam/sitting.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "exam/percent.h"
 #include "records/uuid.h"
@@ -31,7 +32,13 @@ std::optional<Sitting> Sitting::resumed(const Attempt& skeleton, std::span<const
     order.options.push_back(std::move(shown));
   }
   rules.order = std::move(order);
-  if (skeleton.seed) rules.seed = std::stoull(*skeleton.seed);
+  if (skeleton.seed) {
+    std::uint64_t seed = 0;
+    const char* end = skeleton.seed->data() + skeleton.seed->size();
+    const auto [stop, error] = std::from_chars(skeleton.seed->data(), end, seed);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    rules.seed = seed;
+  }
   if (skeleton.pass_mark) rules.pass_mark = parse_pass_mark(*skeleton.pass_mark);
   Sitting sitting(skeleton.candidate, bank, std::move(rules), std::move(bank_identity));
   sitting.id_ = skeleton.id;

@@ -1,6 +1,7 @@
 #include "exam/sitting_journal.h"
 
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -12,6 +13,21 @@
 namespace {
 
 using json = nlohmann::json;
+
+// A whole number as the journal writes it; a fraction, or one beyond the
+// type (1e300), is not read as some other number.
+template <class Number>
+Number whole(const json& value) {
+  if (!value.is_number_integer()) throw std::runtime_error("a number that is not a whole one");
+  const auto wide = value.get<long long>();
+  if (value.is_number_unsigned() && value.get<unsigned long long>() > 0x7fffffffffffffffULL) {
+    throw std::runtime_error("a number out of range");
+  }
+  if (wide < std::numeric_limits<Number>::min() || wide > std::numeric_limits<Number>::max()) {
+    throw std::runtime_error("a number out of range");
+  }
+  return static_cast<Number>(wide);
+}
 
 }  // namespace
 
@@ -34,11 +50,11 @@ SittingProgress progress_from_json(const std::string& text) {
     SittingProgress progress;
     for (const json& answer : j.at("answers")) {
       const json& chosen = answer.at(1);
-      progress.answers[answer.at(0).get<int>()] =
-          chosen.is_null() ? std::nullopt : std::optional<int>(chosen.get<int>());
+      progress.answers[whole<int>(answer.at(0))] =
+          chosen.is_null() ? std::nullopt : std::optional<int>(whole<int>(chosen));
     }
-    progress.on_show = j.at("on_show").get<int>();
-    progress.time_used = std::chrono::milliseconds(j.at("time_used_ms").get<long long>());
+    progress.on_show = whole<int>(j.at("on_show"));
+    progress.time_used = std::chrono::milliseconds(whole<long long>(j.at("time_used_ms")));
     const auto written = parse_iso_utc(j.at("written_at").get<std::string>());
     if (!written) throw std::runtime_error("a time that is not one");
     progress.written_at = *written;

@@ -295,6 +295,31 @@ TEST_P(ResumeRun, WhatIsNotResumedIsKeptAsAbandoned) {
   EXPECT_EQ(chosen(ids.substr(ids.find(',') + 1)), "wrong one,-,-,-,-,-");
 }
 
+// A journal edited by hand is not taken up: an option the question does not
+// have (once a crash at every Resume) and a key forged to the wrong option.
+// The sitting is kept as abandoned with what it validly holds, scored by
+// the bank's keys, and the exam starts anew.
+TEST_P(ResumeRun, AJournalEditedByHandIsKeptAsAbandonedAndNotResumed) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  launch();
+  start();
+  confirm(0);
+  confirm(1);
+  kill_now();
+  const fs::path spool = folder / "state" / "quiz" / "spool.sqlite";
+  command_output("sqlite3 '" + spool.string() +
+                 "' \"UPDATE sittings SET progress = json_set(progress, '$.answers[1][1]', 7),"
+                 " skeleton = json_set(skeleton, '$.answers[0].correct', 'wrong one')\"");
+  launch();
+  x.request_close(window);  // the intro, with no offer: closes at once
+  EXPECT_EQ(quiz->wait(30000), 0);
+  EXPECT_NE(quiz->read_stderr().find("failed its check"), std::string::npos);
+  EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts"), "abandoned:1");
+  EXPECT_EQ(chosen(rows("SELECT attempt_id FROM attempts")), "right,-,-,-,-,-");
+  EXPECT_EQ(command_output("sqlite3 '" + spool.string() + "' 'SELECT count(*) FROM sittings'"),
+            "0\n");  // nothing is left to offer
+}
+
 // The journal cannot be written mid-exam (its file is gone and a folder
 // stands in its place, which no user can write as a file): one line under
 // the question says so, and the result is still kept at the end.

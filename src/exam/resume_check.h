@@ -1,0 +1,36 @@
+#pragma once
+// The desk's journal lies in the candidate's own account, so a sitting it
+// holds is checked whole before it is taken up again: against the bank and
+// the rules in force now, never trusted for them.
+#include <optional>
+#include <span>
+#include <string>
+
+#include "exam/order.h"
+#include "exam/pass_mark.h"
+#include "exam/sitting_journal.h"
+#include "questions/question.h"
+#include "records/attempt.h"
+
+// The rules in force for this start, which a sitting taken up must fit.
+struct RulesInForce {
+  Shuffle shuffle = Shuffle::kNone;
+  std::optional<int> draw;
+  std::optional<PassMark> pass_mark;
+  std::optional<int> time_limit_minutes;
+};
+
+// Why the journal's sitting cannot be taken up over this bank under these
+// rules ("shows a question twice", to follow "its journal "), or nothing.
+std::optional<std::string> resume_fault(const Attempt& skeleton, const SittingProgress& progress,
+                                        std::span<const Question> bank, const RulesInForce& rules);
+
+// The abandoned attempt of a journal that failed its check, from what it
+// validly holds: the questions it showed that this bank has (their prompts
+// and keys from the bank) with the answers given to them, the candidate's
+// name only if it can be one, the pass mark in force. Nothing when no
+// question is left.
+std::optional<Attempt> abandoned_valid_part(const Attempt& skeleton,
+                                            const SittingProgress& progress,
+                                            std::span<const Question> bank,
+                                            const RulesInForce& rules);
