@@ -320,6 +320,29 @@ TEST_P(ResumeRun, AJournalEditedByHandIsKeptAsAbandonedAndNotResumed) {
             "0\n");  // nothing is left to offer
 }
 
+// A sitting whose journal has it at its end (killed on the result screen
+// before the attempt was kept) resumes straight to its result, and the
+// countdown stays stopped there.
+TEST_P(ResumeRun, ASittingResumedAtItsEndShowsItsResultWithNoCountdown) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  const std::vector<std::string> limit = {"--time-limit", "30"};
+  launch(limit);
+  start();
+  confirm(0);
+  kill_now();
+  const fs::path spool = folder / "state" / "quiz" / "spool.sqlite";
+  command_output("sqlite3 '" + spool.string() +
+                 "' \"UPDATE sittings SET progress = json_set(progress, '$.on_show', " +
+                 std::to_string(kQuestions) + ")\"");
+  launch(limit);
+  resume();
+  std::this_thread::sleep_for(1500ms);  // a running countdown retitles the window each second
+  EXPECT_EQ(x.title(window), kTitle);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts"), "confirm:1");
+}
+
 // The journal cannot be written mid-exam (its file is gone and a folder
 // stands in its place, which no user can write as a file): one line under
 // the question says so, and the result is still kept at the end.
