@@ -59,12 +59,22 @@ man_options=$(options <<<"$man_text")
   fail "--help and the man page name different options: $(diff <(echo "$help_options") \
        <(echo "$man_options") | tr '\n' ' ')"
 
-# The shipped configuration file, every line commented out, changes nothing;
-# and the user's own is somewhere empty.
-export QUIZ_MACHINE_CONFIG="$work/root/etc/quiz/quiz.conf"
+# The shipped configuration file, every line commented out, changes nothing
+# (read by the build tree's program, the only one that takes the machine's
+# file from QUIZ_MACHINE_CONFIG); and the user's own is somewhere empty.
 export XDG_CONFIG_HOME="$work/config"
-[ "$("$work/root/usr/bin/quiz" --export-bank json)" = "$("$build/quiz" --export-bank json)" ] ||
+[ "$(QUIZ_MACHINE_CONFIG="$work/root/etc/quiz/quiz.conf" "$build/quiz" --export-bank json)" = \
+  "$("$work/root/usr/bin/quiz" --export-bank json)" ] ||
   fail "the shipped configuration file changes the bank"
+# The installed program never lets the environment replace the machine's
+# file: one that would refuse every start is not read.
+printf 'nonsense\n' >"$work/forged.conf"
+export QUIZ_MACHINE_CONFIG="$work/forged.conf"
+status=0
+"$build/quiz" --export-bank json >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "the build tree's program did not read QUIZ_MACHINE_CONFIG"
+"$work/root/usr/bin/quiz" --export-bank json >/dev/null ||
+  fail "the installed program read its machine's file from QUIZ_MACHINE_CONFIG"
 
 "$work/root/usr/bin/quiz" >"$work/stdout" &
 quiz=$!

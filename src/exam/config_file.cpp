@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
@@ -64,8 +65,9 @@ std::vector<std::string> locked_keys(const std::string& path, int line, std::str
     const auto comma = value.find(',');
     const std::string key(trim_blanks(value.substr(0, comma)));
     value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
-    if (!is_key(key)) {
-      fail(path, line, "'lock' takes keys of this file (" + key_list() + "), not '" + key + "'");
+    if (!is_key(key) && key != "seed") {
+      fail(path, line,
+           "'lock' takes keys of this file (" + key_list() + ") and seed, not '" + key + "'");
     }
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
@@ -81,6 +83,9 @@ bool set_on_command_line(const Options& options, std::string_view key) {
 void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
   const std::string machine = machine_config_path();
   for (const ConfigFile& file : files) {
+    if (file.allow_seed && file.path != machine) {
+      fail(file.path, file.allow_seed_line, "only " + machine + " may allow a seed");
+    }
     if (file.locked.empty()) continue;
     if (file.path != machine) {
       fail(file.path, file.lock_line, "only " + machine + " may lock keys");
@@ -104,7 +109,7 @@ void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
 }  // namespace
 
 ConfigFile parse_config(std::string_view text, const std::string& path) {
-  ConfigFile file{path, {}, {}, 0};
+  ConfigFile file{path, {}, {}, 0, std::nullopt, 0};
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -123,6 +128,18 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
       }
       file.lock_line = number;
       file.locked = locked_keys(path, number, setting.value);
+      continue;
+    }
+    if (key == "allow-seed") {
+      if (file.allow_seed_line != 0) {
+        fail(path, number,
+             "'allow-seed' is already set on line " + std::to_string(file.allow_seed_line));
+      }
+      if (setting.value != "yes" && setting.value != "no") {
+        fail(path, number, "'allow-seed' needs yes or no, not '" + setting.value + "'");
+      }
+      file.allow_seed_line = number;
+      file.allow_seed = setting.value == "yes";
       continue;
     }
     if (key == "candidate") {
@@ -166,8 +183,15 @@ std::optional<ConfigFile> read_config_file(const std::string& path) {
 }
 
 std::string machine_config_path() {
-  if (const char* path = std::getenv("QUIZ_MACHINE_CONFIG"); path != nullptr && path[0] != '\0') {
-    return path;
+  // Only the program in its own build tree (the tests') takes the machine's
+  // file from elsewhere: an installed one never lets the environment of the
+  // account it runs in replace the file whose locks bind that account.
+  std::error_code error;
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  if (!error && folder == std::filesystem::path(QUIZ_BUILD_DIR)) {
+    if (const char* path = std::getenv("QUIZ_MACHINE_CONFIG"); path != nullptr && path[0] != '\0') {
+      return path;
+    }
   }
   return "/etc/quiz/quiz.conf";
 }
@@ -182,6 +206,21 @@ std::optional<std::string> user_config_path() {
   if (!home) return std::nullopt;
   return *home + "/.config/quiz/quiz.conf";
 }
+
+namespace {
+
+// A seed replays an order: with a record it would let a candidate preview
+// draws and sit the one they like, so it is the machine's to allow.
+void check_seed(const Options& options, const std::vector<ConfigFile>& files) {
+  if (!options.seed || !options.record || (!options.shuffle && !options.draw)) return;
+  const std::string machine = machine_config_path();
+  for (const ConfigFile& file : files) {
+    if (file.path == machine && file.allow_seed.value_or(false)) return;
+  }
+  throw ConfigError("option '--seed' with '--record' needs 'allow-seed = yes' in " + machine);
+}
+
+}  // namespace
 
 void apply_config(Options& options, const std::vector<ConfigFile>& files) {
   check_locks(options, files);
@@ -200,4 +239,5 @@ void apply_config(Options& options, const std::vector<ConfigFile>& files) {
       }
     }
   }
+  check_seed(options, files);
 }

@@ -23,6 +23,10 @@ struct ConfigFile {
   // may, and neither the user's file nor the command line may then set them.
   std::vector<std::string> locked;
   int lock_line = 0;
+  // "allow-seed = yes": the machine's file alone may let --seed replay an
+  // order with --record, which would let a candidate pick their own draw.
+  std::optional<bool> allow_seed;
+  int allow_seed_line = 0;
 };
 
 // A file that cannot be used; what() is "PATH:LINE: what is wrong", or
@@ -38,9 +42,9 @@ ConfigFile parse_config(std::string_view text, const std::string& path);
 // that cannot be read or is wrong.
 std::optional<ConfigFile> read_config_file(const std::string& path);
 
-// The machine's file (/etc/quiz/quiz.conf; the tests point it elsewhere with
-// QUIZ_MACHINE_CONFIG) and the user's ($XDG_CONFIG_HOME/quiz/quiz.conf, by
-// default ~/.config/quiz/quiz.conf).
+// The machine's file (/etc/quiz/quiz.conf; the program in its build tree,
+// and no other, takes it from QUIZ_MACHINE_CONFIG, for the tests) and the user's
+// ($XDG_CONFIG_HOME/quiz/quiz.conf, by default ~/.config/quiz/quiz.conf).
 std::string machine_config_path();
 std::optional<std::string> user_config_path();
 
@@ -48,5 +52,6 @@ std::optional<std::string> user_config_path();
 // precedence first: the user's, then the machine's. A bank and its format
 // come from the same place. Throws ConfigError when the command line or the
 // user's file sets a key the machine's file locks, or a file other than the
-// machine's locks keys.
+// machine's locks keys or allows a seed; and when --seed would choose the
+// order of a recorded attempt that the machine's file does not allow.
 void apply_config(Options& options, const std::vector<ConfigFile>& files);

@@ -229,3 +229,41 @@ TEST_F(ConfiguredRun, StartsTheExamTheFilesDescribe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seed replays an order: with a record, a candidate could preview draws
+// and sit the one they like. Only the machine's file may allow it, and it
+// may lock it outright.
+TEST_F(ConfigFiles, ASeedForARecordedAttemptIsTheMachinesToAllow) {
+  const std::vector<std::string> replay = {"--shuffle", "both",          "--seed",
+                                           "5",         "--export-bank", "json"};
+  std::vector<std::string> recorded = {"--record", path("results.sqlite")};
+  recorded.insert(recorded.end(), replay.begin(), replay.end());
+  struct Case {
+    const char* machine_file;
+    const char* user_file;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"", "", replay, 0, ""},
+      {"", "", recorded, 2, "needs 'allow-seed = yes' in"},
+      {"allow-seed = no\n", "", recorded, 2, "needs 'allow-seed = yes' in"},
+      {"allow-seed = yes\n", "", recorded, 0, ""},
+      {"", "allow-seed = yes\n", recorded, 2, "may allow a seed"},
+      {"allow-seed = maybe\n", "", replay, 2, "'allow-seed' needs yes or no"},
+      {"lock = seed\nallow-seed = yes\n", "", replay, 2, "seed is locked by"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine_file) + "|" + c.user_file + "|" + c.args[1]);
+    machine(c.machine_file);
+    user(c.user_file);
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
