@@ -11,6 +11,9 @@ namespace {
 // bank's parameter in both.
 constexpr const char* kFinished = " WHERE t.ended_by <> 'abandoned'";
 constexpr const char* kOneBank = " AND t.bank_sha256 = $1";
+// Attempts whose score lies outside 0 to their questions (written into a
+// store by hand) are counted apart, and their answers left out.
+constexpr const char* kPlausible = " AND t.questions > 0 AND t.score BETWEEN 0 AND t.questions";
 
 constexpr const char* kScores =
     "SELECT t.bank_sha256, t.questions, t.score, count(*), count(t.passed),"
@@ -49,12 +52,13 @@ long long number(const std::optional<std::string>& text) {
 }  // namespace
 
 ReportData read_report_data(AttemptStore& store, const std::optional<std::string>& bank_sha256) {
-  const std::string where = std::string(kFinished) + (bank_sha256 ? kOneBank : "");
+  const std::string every = std::string(kFinished) + (bank_sha256 ? kOneBank : "");
+  const std::string where = every + kPlausible;
   std::vector<std::optional<std::string>> parameters;
   if (bank_sha256) parameters.emplace_back(*bank_sha256);
 
   ReportData data;
-  store.each_aggregate(std::string(kScores) + where + kScoresGroups, parameters,
+  store.each_aggregate(std::string(kScores) + every + kScoresGroups, parameters,
                        [&](const AttemptStore::TextRow& row) {
                          data.scores.push_back({row[0].value_or(""), number(row[1]), number(row[2]),
                                                 number(row[3]), number(row[4]), number(row[5])});

@@ -163,8 +163,14 @@ QuestionFigures question_figures(int position, const QuestionSums* sums,
 std::vector<BankFigures> report_figures(const ReportData& data,
                                         const std::optional<BankOutline>& outline) {
   std::map<std::string, std::vector<ScoreCount>> scores;
+  std::map<std::string, long long> set_apart;
   for (const auto& s : data.scores) {
-    if (s.questions > 0) scores[s.bank_sha256].push_back(s);
+    if (s.questions > 0 && s.score >= 0 && s.score <= s.questions) {
+      scores[s.bank_sha256].push_back(s);
+    } else {
+      scores.try_emplace(s.bank_sha256);
+      set_apart[s.bank_sha256] += s.attempts;
+    }
   }
   if (outline) scores.try_emplace(outline->bank_sha256);
 
@@ -173,6 +179,7 @@ std::vector<BankFigures> report_figures(const ReportData& data,
     if (outline && sha != outline->bank_sha256) continue;
     BankFigures bank;
     bank.bank_sha256 = sha;
+    bank.set_apart = set_apart[sha];
     add_score_figures(bank, groups);
 
     std::map<int, const QuestionSums*> sums;

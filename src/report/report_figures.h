@@ -29,6 +29,9 @@ struct QuestionFigures {
 struct BankFigures {
   std::string bank_sha256;
   long long attempts = 0;
+  // Attempts left out of every figure: their score lies outside 0 to their
+  // number of questions, which no attempt of this program can have.
+  long long set_apart = 0;
   std::optional<double> mean_percent, median_percent, sd_percent, min_percent, max_percent;
   std::optional<double> kr20, sem_percent, pass_rate;
   // Attempts by score: 0-10%, 10-20%, ..., 90-100% (100% in the last).

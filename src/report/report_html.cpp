@@ -124,6 +124,12 @@ std::string bank_section(const BankFigures& bank) {
                     std::to_string(bank.attempts) +
                     (bank.attempts == 1 ? " attempt" : " attempts") + "</h2>";
   out += "<p class=\"sha\">SHA-256 " + html_text(bank.bank_sha256) + "</p>";
+  if (bank.set_apart > 0) {
+    out += "<p class=\"note\">" + std::to_string(bank.set_apart) +
+           (bank.set_apart == 1 ? " attempt is" : " attempts are") +
+           " left out of every figure: a score outside 0 to the number of questions, which "
+           "no attempt of this program can have, was written into the store.</p>";
+  }
   out +=
       "<table class=\"summary\"><tr><th class=\"n\">Mean</th><th class=\"n\">Median</th>"
       "<th class=\"n\">SD</th><th class=\"n\">Lowest</th><th class=\"n\">Highest</th>"

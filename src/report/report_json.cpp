@@ -31,6 +31,7 @@ std::string report_json(const std::vector<BankFigures>& banks) {
     }
     all.push_back({{"bank_sha256", bank.bank_sha256},
                    {"attempts", bank.attempts},
+                   {"attempts_set_apart", bank.set_apart},
                    {"mean_percent", figure(bank.mean_percent)},
                    {"median_percent", figure(bank.median_percent)},
                    {"sd_percent", figure(bank.sd_percent)},

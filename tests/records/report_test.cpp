@@ -1,13 +1,15 @@
 // The item-analysis figures read from real stores of both kinds, against a
 // small data set worked by hand and figures the test computes itself.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "records/store.h"
 #include "report/report_data.h"
 #include "report/report_figures.h"
 #include "report/report_output.h"
-#include "records/store.h"
 #include "report_data_set.h"
 #include "store_fixture.h"
 
@@ -161,6 +163,43 @@ TEST_P(Report, FiguresThatCannotBeComputedAreNothing) {
   const std::string json = report_json(banks);
   EXPECT_EQ(json.find("NaN"), std::string::npos);
   EXPECT_NE(json.find("\"kr20\": null"), std::string::npos);
+}
+
+// A row written into the store by hand, its score far below zero (once a
+// crash: the histogram was indexed by it), is left out of every figure and
+// counted apart; the page and the JSON say so.
+TEST_P(Report, AnAttemptWhoseScoreCannotBeIsCountedApart) {
+  keep({{{0, 0, 1, 1}}, {{0, 1, 1, 1}}}, kBankA);  // 50% and 25%
+  const std::string id = "0b6c1f2e-7c1d-4e59-9a4a-4f0b5e0c2a11";
+  const std::vector<std::string> forged = {
+      "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+      " bank_sha256, score, questions, percent) VALUES ('" +
+          id + "', 'Forger', '2026-12-15T10:00:00Z', '2026-12-15T10:05:00Z', 'confirm', '" +
+          kBankA + "', -4000000, 4, '-100000000.0%')",
+      "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)"
+      " VALUES ('" +
+          id + "', 0, 'Q', 'x', 'x', " + (GetParam() == FreshStore::Kind::kSqlite ? "1" : "true") +
+          ")"};
+  for (const auto& sql : forged) {
+    if (GetParam() == FreshStore::Kind::kPostgres) {
+      fresh->in_store(sql);
+    } else {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(fresh->target().c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    }
+  }
+  const auto banks = figures();
+  ASSERT_EQ(banks.size(), 1u);
+  EXPECT_EQ(banks[0].attempts, 2);
+  EXPECT_EQ(banks[0].set_apart, 1);
+  EXPECT_DOUBLE_EQ(*banks[0].min_percent, 25.0);
+  EXPECT_EQ(banks[0].histogram[2] + banks[0].histogram[5], 2);
+  EXPECT_EQ(banks[0].questions[0].attempts, 2);  // the forged row's answer is left out
+  EXPECT_NE(report_json(banks).find("\"attempts_set_apart\": 1"), std::string::npos);
+  EXPECT_NE(report_html(banks).find("1 attempt is left out of every figure"), std::string::npos);
 }
 
 TEST_P(Report, DrawnSubsetsCountTheAttemptsShownEachQuestion) {
