@@ -1,5 +1,6 @@
 #include "records/postgres_store.h"
 
+#include "records/attempt_check.h"
 #include "records/attempt_json.h"
 #include "records/time_text.h"
 
@@ -53,6 +54,46 @@ constexpr const char* kUpgradeFrom2[] = {
          CHECK (ended_by IN ('confirm', 'time', 'abandoned')))",
 };
 
+// Schema 4: the server refuses an attempt whose figures disagree with its
+// answers, whoever sends it (a desk's role may insert any row). Checked at
+// commit, once the attempt and all its answers are in; the function runs
+// with its owner's rights, as a desk's role may not read what it checks.
+// The percentage may differ from the exact share by its rounding alone, and
+// the pass follows from the percentage as shown, as on the result screen.
+constexpr const char* kChecks[] = {
+    R"(CREATE FUNCTION quiz_check_attempt() RETURNS trigger
+         LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+       DECLARE
+         a attempts%ROWTYPE;
+         answered bigint;
+         right_count bigint;
+         miskeyed bigint;
+       BEGIN
+         SELECT * INTO a FROM attempts WHERE attempt_id = NEW.attempt_id;
+         IF NOT FOUND THEN
+           RETURN NULL;
+         END IF;
+         SELECT count(*), count(*) FILTER (WHERE is_correct),
+                count(*) FILTER (WHERE is_correct IS DISTINCT FROM
+                                 (chosen IS NOT NULL AND chosen = correct_answer))
+           INTO answered, right_count, miskeyed
+           FROM answers WHERE attempt_id = NEW.attempt_id;
+         IF a.questions < 1 OR answered <> a.questions OR right_count <> a.score
+            OR miskeyed > 0
+            OR abs(rtrim(a.percent, '%')::numeric - 100.0 * a.score / a.questions) > 0.005
+            OR (a.pass_mark IS NULL) <> (a.passed IS NULL)
+            OR a.passed <> (rtrim(a.percent, '%')::numeric >= a.pass_mark::numeric) THEN
+           RAISE EXCEPTION 'the attempt''s figures disagree with its answers'
+             USING ERRCODE = 'check_violation';
+         END IF;
+         RETURN NULL;
+       END $$)",
+    R"(CREATE CONSTRAINT TRIGGER attempts_agree AFTER INSERT OR UPDATE ON attempts
+         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz_check_attempt())",
+    R"(CREATE CONSTRAINT TRIGGER answers_agree AFTER INSERT OR UPDATE ON answers
+         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz_check_attempt())",
+};
+
 constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
 
 }  // namespace
@@ -64,6 +105,7 @@ void PostgresStore::create_schema() {
   const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
   if (exists.text(0, 0) != "t") {
     for (const char* statement : kSchema) exec(statement);
+    for (const char* statement : kChecks) exec(statement);
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
   } else {
     const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
@@ -72,6 +114,9 @@ void PostgresStore::create_schema() {
     }
     if (version == "1" || version == "2") {
       for (const char* statement : kUpgradeFrom2) exec(statement);
+    }
+    if (version == "1" || version == "2" || version == "3") {
+      for (const char* statement : kChecks) exec(statement);
       exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
     }
   }
@@ -95,7 +140,7 @@ void PostgresStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
-  if (found == 1 || found == 2) {
+  if (found >= 1 && found < kSchemaVersion) {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the quiz tables are of schema version " + std::to_string(found) +
                          ", older than this program's " + std::to_string(kSchemaVersion) +
@@ -110,6 +155,9 @@ void PostgresStore::check_schema() {
 // ON CONFLICT names no column: with one, PostgreSQL would ask the desks'
 // role for SELECT on the attempts, and the id is the table's only key.
 void PostgresStore::save(const Attempt& a) {
+  if (const auto fault = attempt_fault(a)) {
+    throw StoreError(StoreFailure::kRejected, "the attempt's " + *fault);
+  }
   // One deadline for the whole transaction, not one per statement: a server
   // that answers each of the 32 statements slowly still costs seconds.
   deadline_ = Clock::now() + kStatementDeadline;

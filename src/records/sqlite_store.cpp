@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/attempt_check.h"
 #include "records/attempt_json.h"
 #include "records/time_text.h"
 
@@ -38,6 +39,19 @@ constexpr const char* kSchema[] = {
          options_shown  TEXT,
          PRIMARY KEY (attempt_id, position)))",
     "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
+};
+
+// Schema 4: what one row can tell of an attempt that disagrees with its
+// answers is refused by the file itself (the whole attempt is checked as it
+// is saved: SQLite has no check at commit).
+constexpr const char* kChecks[] = {
+    R"(CREATE TRIGGER attempts_agree BEFORE INSERT ON attempts
+         WHEN NEW.questions < 1 OR NEW.score < 0 OR NEW.score > NEW.questions
+            OR (NEW.pass_mark IS NULL) <> (NEW.passed IS NULL)
+         BEGIN SELECT RAISE(ABORT, 'the attempt''s figures disagree with its answers'); END)",
+    R"(CREATE TRIGGER answers_agree BEFORE INSERT ON answers
+         WHEN NEW.is_correct IS NOT (NEW.chosen IS NOT NULL AND NEW.chosen = NEW.correct_answer)
+         BEGIN SELECT RAISE(ABORT, 'the attempt''s figures disagree with its answers'); END)",
 };
 
 // From schema 1 (release 1.0), in the same transaction as the version.
@@ -176,6 +190,7 @@ void SqliteStore::create_schema() {
     }
   }
   if (version < kSchemaVersion) {
+    for (const char* statement : kChecks) db_.run(statement);
     db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   }
   transaction.commit();
@@ -192,7 +207,7 @@ void SqliteStore::check_schema() {
                          ", newer than this program's " + std::to_string(kSchemaVersion) +
                          "; it is left untouched");
   }
-  if (version == 1 || version == 2) {
+  if (version >= 1 && version < kSchemaVersion) {
     // A store of an earlier release is upgraded in place on first use.
     if (!db_.read_only()) return create_schema();
     throw StoreError(StoreFailure::kUnusable,
@@ -203,6 +218,9 @@ void SqliteStore::check_schema() {
 }
 
 void SqliteStore::save(const Attempt& a) {
+  if (const auto fault = attempt_fault(a)) {
+    throw StoreError(StoreFailure::kRejected, "the attempt's " + *fault);
+  }
   SqliteDb::Transaction transaction(db_);
   db_.run(
       "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"

@@ -65,8 +65,9 @@ class AttemptStore {
 // The schema version this program writes and reads.
 // 2 added each attempt's seed, pass mark and outcome, and each answer's
 // position as shown and the options in the order shown; 3 lets an attempt
-// end "abandoned" (a sitting left unfinished, and not resumed).
-inline constexpr int kSchemaVersion = 3;
+// end "abandoned" (a sitting left unfinished, and not resumed); 4 has the
+// store refuse an attempt whose figures disagree with its answers.
+inline constexpr int kSchemaVersion = 4;
 
 enum class TargetKind { kSqliteFile, kPostgres };
 

@@ -128,6 +128,26 @@ TEST(LeastPrivilege, ADeskRoleKeepsAttemptsAndCanDoNothingElse) {
   const DriverRun read = run_driver({"export", fresh.target()}, folder, -1, desk_env);
   EXPECT_EQ(read.status, 1);
   EXPECT_NE(read.err.find("permission denied"), std::string::npos) << read.err;
+  // Nor is a result of its own making: the role may insert any row, and
+  // the server refuses an attempt whose score its answers do not give.
+  const std::string forged =
+      "BEGIN; INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+      " bank_sha256, score, questions, percent) VALUES ('6f1e1a4e-0000-4000-8000-00000000000f',"
+      " 'Forger', now(), now(), 'confirm', 'x', 2, 2, '100.0%');"
+      " INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)"
+      " VALUES ('6f1e1a4e-0000-4000-8000-00000000000f', 0, 'Q1', 'b', 'a', false),"
+      " ('6f1e1a4e-0000-4000-8000-00000000000f', 1, 'Q2', 'b', 'a', false); COMMIT;";
+  PGconn* desk = PQconnectdb(
+      ("dbname=" + fresh.target().substr(7) + " user=" + role + " password=desk-password").c_str());
+  ASSERT_EQ(PQstatus(desk), CONNECTION_OK) << PQerrorMessage(desk);
+  PGresult* result = PQexec(desk, forged.c_str());
+  EXPECT_NE(PQresultStatus(result), PGRES_COMMAND_OK);
+  EXPECT_NE(std::string(PQresultErrorMessage(result)).find("disagree with its answers"),
+            std::string::npos)
+      << PQresultErrorMessage(result);
+  PQclear(result);
+  PQfinish(desk);
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM attempts"), "2");
   FreshStore::admin("DROP OWNED BY " + role, fresh.target().substr(7));
   FreshStore::admin("DROP ROLE " + role);
   std::filesystem::remove_all(folder);

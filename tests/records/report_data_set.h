@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exam/percent.h"
 #include "records/attempt.h"
 #include "sample_attempt.h"
 
@@ -73,6 +74,7 @@ inline Attempt attempt_of(const Sitting& s, const std::string& bank_sha256, bool
     a.answers.push_back(r);
   }
   a.questions = static_cast<int>(shown.size());
+  a.percent = format_percent(a.score, a.questions);
   if (with_pass_mark) {
     a.pass_mark = "50";
     a.passed = a.score * 100 >= 50 * a.questions;

@@ -165,13 +165,17 @@ TEST_P(Report, FiguresThatCannotBeComputedAreNothing) {
   EXPECT_NE(json.find("\"kr20\": null"), std::string::npos);
 }
 
-// A row written into the store by hand, its score far below zero (once a
-// crash: the histogram was indexed by it), is left out of every figure and
-// counted apart; the page and the JSON say so.
+// A row written into the store by hand before the store checked attempts
+// (its checks dropped here), its score far below zero (once a crash: the
+// histogram was indexed by it), is left out of every figure and counted
+// apart; the page and the JSON say so.
 TEST_P(Report, AnAttemptWhoseScoreCannotBeIsCountedApart) {
   keep({{{0, 0, 1, 1}}, {{0, 1, 1, 1}}}, kBankA);  // 50% and 25%
   const std::string id = "0b6c1f2e-7c1d-4e59-9a4a-4f0b5e0c2a11";
+  const bool sqlite = GetParam() == FreshStore::Kind::kSqlite;
   const std::vector<std::string> forged = {
+      sqlite ? "DROP TRIGGER attempts_agree" : "ALTER TABLE attempts DISABLE TRIGGER USER",
+      sqlite ? "DROP TRIGGER answers_agree" : "ALTER TABLE answers DISABLE TRIGGER USER",
       "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
       " bank_sha256, score, questions, percent) VALUES ('" +
           id + "', 'Forger', '2026-12-15T10:00:00Z', '2026-12-15T10:05:00Z', 'confirm', '" +

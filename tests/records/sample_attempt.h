@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "exam/percent.h"
 #include "records/attempt.h"
 #include "records/uuid.h"
 
@@ -17,7 +18,7 @@ inline Attempt sample_attempt(const std::string& candidate, int n = 3, int right
   a.bank_sha256 = std::string(64, 'a');
   a.score = right;
   a.questions = n;
-  a.percent = "33.33%";
+  a.percent = n > 0 ? format_percent(right, n) : "0.0%";
   for (int i = 0; i < n; ++i) {
     AnswerRecord r;
     r.position = i;

@@ -95,12 +95,12 @@ TEST_P(Store, ARetryNeverCountsTwice) {
   const auto store = ready_store();
   Attempt a = sample_attempt("Grace Hopper");
   store->save(a);
-  a.score = 3;  // whatever a retry carries, the first one stands
+  a.candidate = "Someone Else";  // whatever a retry carries, the first one stands
   store->save(a);
   open_store(fresh->target(), StoreAccess::kWrite)->save(a);
   const auto kept = store->attempts();
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].score, 1);
+  EXPECT_EQ(kept[0].candidate, "Grace Hopper");
   EXPECT_EQ(store->answers(a.id).size(), 3u);
 }
 
@@ -366,6 +366,78 @@ TEST_P(Store, APoisonedSpoolRowNeverBlocksTheRowsBehindIt) {
   std::filesystem::remove(spool_path);
 }
 
+// An attempt whose figures disagree with its answers (forged in a spool
+// the candidate's account can write) is refused by either store for good,
+// and the spool sets it aside with a warning; nothing of it is kept.
+TEST_P(Store, AnAttemptWhoseFiguresDisagreeWithItsAnswersIsRefused) {
+  const auto store = ready_store();
+  struct Forgery {
+    const char* what;
+    void (*forge)(Attempt&);
+  };
+  const Forgery forgeries[] = {
+      {"every answer wrong, score full", [](Attempt& a) { a.score = a.questions; }},
+      {"a wrong answer marked right",
+       [](Attempt& a) {
+         a.answers[1].is_correct = true;
+         a.score = 2;
+         a.percent = "66.67%";
+       }},
+      {"the key made the choice",
+       [](Attempt& a) {
+         a.answers[1].correct = "Wrong";
+         a.answers[1].is_correct = true;
+         a.score = 2;
+       }},
+      {"a percentage of its own", [](Attempt& a) { a.percent = "100.0%"; }},
+      {"passed below the pass mark",
+       [](Attempt& a) {
+         a.pass_mark = "50";
+         a.passed = true;
+       }},
+      {"a pass with no pass mark", [](Attempt& a) { a.passed = true; }},
+      {"fewer answers than questions", [](Attempt& a) { a.answers.pop_back(); }},
+      {"no questions",
+       [](Attempt& a) {
+         a.answers.clear();
+         a.questions = 0;
+         a.score = 0;
+         a.percent = "0.0%";
+       }},
+      {"a negative score",
+       [](Attempt& a) {
+         a.score = -4000000;
+         a.percent = "-133333333.33%";
+       }},
+  };
+  const std::string spool_path =
+      ::testing::TempDir() + "/spool-forged-" + random_uuid() + ".sqlite";
+  const std::string key = spool_keys(fresh->target()).front();
+  Spool spool(spool_path);
+  for (const auto& f : forgeries) {
+    SCOPED_TRACE(f.what);
+    Attempt a = sample_attempt("Forger");  // 3 questions, 1 right
+    f.forge(a);
+    try {
+      store->save(a);
+      ADD_FAILURE() << "kept";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.failure(), StoreFailure::kRejected) << e.what();
+    }
+    spool.add(key, a);
+  }
+  std::vector<std::string> warnings;
+  Recorder recorder(fresh->target(), Spool(spool_path),
+                    [&](const std::string& w) { warnings.push_back(w); });
+  EXPECT_EQ(recorder.send_spooled(), 0);
+  EXPECT_EQ(warnings.size(), std::size(forgeries));
+  EXPECT_TRUE(store->attempts().empty());
+  SqliteDb db(spool_path, SQLITE_OPEN_READWRITE);
+  EXPECT_EQ(db.run("SELECT count(*) FROM set_aside").at(0).at(0),
+            SqliteDb::Value(static_cast<long long>(std::size(forgeries))));
+  std::filesystem::remove(spool_path);
+}
+
 // Text that is not UTF-8 can never cost the attempt on its way to the store
 // or the spool: it is kept with U+FFFD in its place.
 TEST_P(Store, AnAttemptWithTextThatIsNoUtf8IsStillKept) {
@@ -511,7 +583,7 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   const auto exported = open_store(fresh.target(), StoreAccess::kRead);
   exported->check_schema();
   EXPECT_EQ(exported->attempts().size(), 2u);
-  EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), 3);
+  EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
   Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
                     [](const std::string&) {});
   Attempt passed = sample_attempt("after the upgrade");
@@ -580,7 +652,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // twice changes nothing
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
-      "1,3");
+      "1," + std::to_string(kSchemaVersion));
   Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
