@@ -166,6 +166,21 @@ TEST(ResumeCheck, WhatIsKeptOfAnEditedJournalComesFromTheBank) {
   EXPECT_EQ(abandoned_valid_part(j.skeleton, j.progress, kBank, plain_rules()), std::nullopt);
 }
 
+// The journal keeps no key: an abandoned attempt's keys come from the bank,
+// by position, or by prompt and options from a bank edited since; a
+// question the bank has lost keeps none.
+TEST(ResumeCheck, KeysComeFromTheBankNeverTheJournal) {
+  Journal j = journal_under(plain_rules());
+  for (AnswerRecord& r : j.skeleton.answers) r.correct = "forged";
+  EXPECT_EQ(keyed_from_bank(j.skeleton, kBank).answers[1].correct, "e");
+
+  std::vector<Question> edited = {kBank[1], {"Q3, reworded?", {"f", "g"}, "f"}, kBank[0]};
+  const Attempt keyed = keyed_from_bank(j.skeleton, edited);
+  EXPECT_EQ(keyed.answers[0].correct, "a");  // Q1, now last
+  EXPECT_EQ(keyed.answers[1].correct, "e");  // Q2, now first
+  EXPECT_EQ(keyed.answers[2].correct, "");   // Q3 is no more
+}
+
 // A seed that is not a number once ended every start ("stoull"): the
 // sitting is simply not one to resume.
 TEST(ResumeCheck, ASkeletonWhoseSeedIsNoNumberIsNotResumed) {

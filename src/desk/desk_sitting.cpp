@@ -114,7 +114,8 @@ void DeskSitting::keep_valid_part_as_abandoned() {
 }
 
 void DeskSitting::keep_as_abandoned() {
-  Attempt abandoned = abandoned_attempt(left_->skeleton, left_->progress);
+  Attempt abandoned =
+      abandoned_attempt(keyed_from_bank(left_->skeleton, questions_), left_->progress);
   if (candidate_name_fault(abandoned.candidate)) abandoned.candidate.clear();
   keep_attempt(*recorder_, abandoned);
 }

@@ -16,9 +16,11 @@ void SittingJournal::begin(const Sitting& sitting, std::span<const Question> sho
   try {
     SittingProgress p = progress(app);
     p.time_used += std::chrono::milliseconds(kProgressEveryMs);
-    recorder_.begin_sitting(sitting.id(),
-                            attempt_to_json(sitting.finish(Answers(shown), "abandoned")),
-                            progress_to_json(p));
+    Attempt skeleton = sitting.finish(Answers(shown), "abandoned");
+    // The key stays off the desk: it is taken from the bank when the
+    // attempt is kept.
+    for (AnswerRecord& r : skeleton.answers) r.correct.clear();
+    recorder_.begin_sitting(sitting.id(), attempt_to_json(skeleton), progress_to_json(p));
   } catch (const std::exception& e) {
     failed(app, e);
   }

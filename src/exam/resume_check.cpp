@@ -100,7 +100,26 @@ std::optional<std::string> progress_fault(const SittingProgress& progress,
   return std::nullopt;
 }
 
+bool same_question(const AnswerRecord& r, const Question& q) {
+  return r.prompt == q.prompt && option_order(r, q).has_value();
+}
+
 }  // namespace
+
+Attempt keyed_from_bank(Attempt skeleton, std::span<const Question> bank) {
+  for (AnswerRecord& r : skeleton.answers) {
+    r.correct.clear();
+    if (r.position >= 0 && static_cast<std::size_t>(r.position) < bank.size() &&
+        same_question(r, bank[static_cast<std::size_t>(r.position)])) {
+      r.correct = bank[static_cast<std::size_t>(r.position)].answer;
+      continue;
+    }
+    const auto found = std::find_if(bank.begin(), bank.end(),
+                                    [&r](const Question& q) { return same_question(r, q); });
+    if (found != bank.end()) r.correct = found->answer;
+  }
+  return skeleton;
+}
 
 std::optional<std::string> resume_fault(const Attempt& skeleton, const SittingProgress& progress,
                                         std::span<const Question> bank, const RulesInForce& rules) {

@@ -25,6 +25,12 @@ struct RulesInForce {
 std::optional<std::string> resume_fault(const Attempt& skeleton, const SittingProgress& progress,
                                         std::span<const Question> bank, const RulesInForce& rules);
 
+// The skeleton with each question's key from the bank, as the journal keeps
+// none: by its position where the bank has that question there, else by a
+// question of the same prompt and options (a bank edited since); a question
+// the bank no longer has keeps no key, and no answer to it is right.
+Attempt keyed_from_bank(Attempt skeleton, std::span<const Question> bank);
+
 // The abandoned attempt of a journal that failed its check, from what it
 // validly holds: the questions it showed that this bank has (their prompts
 // and keys from the bank) with the answers given to them, the candidate's

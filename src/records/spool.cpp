@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "records/attempt_json.h"
+#include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
 #include "records/sqlite_store.h"
 
@@ -127,6 +128,7 @@ void Spool::begin_sitting(const std::string& key, const std::string& attempt_id,
                           const std::string& skeleton, const std::string& progress) {
   make_private_folders(fs::path(path_).parent_path());
   create_private_file(path_);
+  sitting_lock::claim(fs::path(path_).parent_path().string(), attempt_id);
   open_spool(path_)->run(
       "INSERT OR REPLACE INTO sittings (attempt_id, target, skeleton, progress, written_at)"
       " VALUES (?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
@@ -152,18 +154,29 @@ std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& 
   if (!fs::exists(path_, error) || keys.empty()) return std::nullopt;
   std::string placeholders = "?";
   for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
-  const auto rows = open_spool(path_)->run(
-      "SELECT attempt_id, skeleton, progress FROM sittings WHERE target IN (" + placeholders +
-          ") ORDER BY written_at DESC LIMIT 1",
-      std::vector<SqliteDb::Value>(keys.begin(), keys.end()));
-  if (rows.empty()) return std::nullopt;
-  return Sitting{text_of(rows[0][0]), text_of(rows[0][1]), text_of(rows[0][2])};
+  const auto spool = open_spool(path_);
+  const auto ids = spool->run("SELECT attempt_id FROM sittings WHERE target IN (" + placeholders +
+                                  ") ORDER BY written_at DESC",
+                              std::vector<SqliteDb::Value>(keys.begin(), keys.end()));
+  const std::string folder = fs::path(path_).parent_path().string();
+  for (const auto& id : ids) {
+    // A sitting whose process still runs it (another window) is not left.
+    if (!sitting_lock::claim(folder, text_of(id[0]))) continue;
+    // Read once claimed: its process may have kept it and gone meanwhile.
+    const auto rows = spool->run(
+        "SELECT attempt_id, skeleton, progress FROM sittings WHERE attempt_id = ?", {id[0]});
+    if (!rows.empty())
+      return Sitting{text_of(rows[0][0]), text_of(rows[0][1]), text_of(rows[0][2])};
+    sitting_lock::release(folder, text_of(id[0]));
+  }
+  return std::nullopt;
 }
 
 void Spool::end_sitting(const std::string& attempt_id) {
   std::error_code error;
   if (!fs::exists(path_, error)) return;
   open_spool(path_)->run("DELETE FROM sittings WHERE attempt_id = ?", {attempt_id});
+  sitting_lock::release(fs::path(path_).parent_path().string(), attempt_id);
 }
 
 namespace {

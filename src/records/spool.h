@@ -44,7 +44,9 @@ class Spool {
     std::string attempt_id, skeleton, progress;
     bool operator==(const Sitting&) const = default;
   };
-  // The sitting last written for any of the keys, if one was left unfinished.
+  // The sitting last written for any of the keys that was left unfinished,
+  // if one was: never one whose process still runs it. The sitting found,
+  // and one begun, is this process's until it ends (end_sitting).
   std::optional<Sitting> unfinished(const std::vector<std::string>& keys);
   void end_sitting(const std::string& attempt_id);
 

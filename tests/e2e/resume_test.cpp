@@ -295,6 +295,34 @@ TEST_P(ResumeRun, WhatIsNotResumedIsKeptAsAbandoned) {
   EXPECT_EQ(chosen(ids.substr(ids.find(',') + 1)), "wrong one,-,-,-,-,-");
 }
 
+// A second start on the same account while a sitting runs in another window
+// (a double click on the launcher) offers nothing of it: each window runs its
+// own sitting, and each finished attempt is kept whole. (Tab and Space on an
+// intro offering the first would press "Start a new exam" and abandon it.)
+TEST_P(ResumeRun, TwoWindowsOnOneAccountEachKeepTheirOwnSitting) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  const std::vector<std::string> limit = {"--time-limit", "30"};
+  launch(limit);
+  start();  // its title now counts down, so the next window is found by the plain one
+  confirm(0);
+  std::unique_ptr<QuizProcess> first = std::move(quiz);
+  const Window first_window = window;
+
+  launch(limit);
+  act(tabs(1));  // Start, on an intro that offers nothing
+  for (int q = 0; q < kQuestions; ++q) confirm(2);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+
+  quiz = std::move(first);
+  window = first_window;
+  for (int q = 1; q < kQuestions; ++q) confirm(0);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts ORDER BY started_at"),
+            "confirm:6,confirm:0");
+}
+
 // A journal edited by hand is not taken up: an option the question does not
 // have (once a crash at every Resume) and a key forged to the wrong option.
 // The sitting is kept as abandoned with what it validly holds, scored by
@@ -307,6 +335,11 @@ TEST_P(ResumeRun, AJournalEditedByHandIsKeptAsAbandonedAndNotResumed) {
   confirm(1);
   kill_now();
   const fs::path spool = folder / "state" / "quiz" / "spool.sqlite";
+  EXPECT_EQ(command_output("sqlite3 '" + spool.string() +
+                           "' \"SELECT count(*) FROM sittings, json_each(skeleton, '$.answers')"
+                           " WHERE json_extract(value, '$.correct') <> ''\""),
+            "0\n")
+      << "the journal keeps no key";
   command_output("sqlite3 '" + spool.string() +
                  "' \"UPDATE sittings SET progress = json_set(progress, '$.answers[1][1]', 7),"
                  " skeleton = json_set(skeleton, '$.answers[0].correct', 'wrong one')\"");
