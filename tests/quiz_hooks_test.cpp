@@ -141,9 +141,9 @@ TEST_F(QuizHooksTest, APassMarkAddsOneLineUnderTheScore) {
 TEST_F(QuizHooksTest, TheIntroOffersToResumeOrStartANewExam) {
   std::vector<std::string> calls;
   QuizHooks hooks;
-  hooks.resume_offer =
-      QuizHooks::ResumeOffer{"An unfinished exam of Ada.", [&] { calls.push_back("resume"); },
-                             [&] { calls.push_back("start new"); }};
+  hooks.resume_offer = QuizHooks::ResumeOffer{
+      "An unfinished exam of Ada.", "Ada", [&] { calls.push_back("resume"); },
+      [&](const std::string&) { calls.push_back("start new"); }};
   hooks.started = [&](const std::string&) { calls.push_back("started"); };
   start_with(std::move(hooks));
   ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Label", "Frame"}));
@@ -164,6 +164,34 @@ TEST_F(QuizHooksTest, TheIntroOffersToResumeOrStartANewExam) {
   tk.call(buttons[1], "invoke");
   EXPECT_EQ(calls, (std::vector<std::string>{"resume", "start new", "started"}));
   EXPECT_EQ(shown_question_number(), "Question 1");
+}
+
+// When the intro asks the name, Resume takes only the name the sitting was
+// begun by; a new exam is told the name typed.
+TEST_F(QuizHooksTest, ResumeGoesOnOnlyUnderTheSittingsOwnName) {
+  std::vector<std::string> calls;
+  QuizHooks hooks;
+  hooks.ask_candidate_name = true;
+  hooks.resume_offer = QuizHooks::ResumeOffer{
+      "An unfinished exam of Ada.", "Ada", [&] { calls.push_back("resume"); },
+      [&](const std::string& typed) { calls.push_back("start new as " + typed); }};
+  start_with(std::move(hooks));
+  // The name's row (label, entry, its message), the offer's line, its buttons.
+  const auto name_row = children(children().at(2));
+  const auto buttons = children(children().at(4));
+  ASSERT_EQ(text(buttons.at(0)), "Resume");
+  tk.call(name_row.at(1), "insert", 0, "Bob");
+  tk.call(buttons.at(0), "invoke");
+  EXPECT_TRUE(calls.empty()) << "Bob took up Ada's sitting";
+  EXPECT_NE(text(name_row.at(2)).find("begun by Ada"), std::string::npos);
+  tk.call(name_row.at(1), "delete", 0, "end");
+  tk.call(name_row.at(1), "insert", 0, " Ada ");
+  tk.call(buttons.at(0), "invoke");
+  EXPECT_EQ(calls, (std::vector<std::string>{"resume"}));
+  tk.call(name_row.at(1), "delete", 0, "end");
+  tk.call(name_row.at(1), "insert", 0, "Bob");
+  tk.call(buttons.at(1), "invoke");
+  EXPECT_EQ(calls, (std::vector<std::string>{"resume", "start new as Bob"}));
 }
 
 TEST_F(QuizHooksTest, AnIntroNoteStandsAboveTheStartButton) {

@@ -64,7 +64,9 @@ Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBa
 // this bank and fits it and the rules in force, else kept as it stands,
 // abandoned. Never dropped in silence.
 void DeskSitting::offer_left_unfinished() {
-  left_ = left_unfinished(*recorder_);
+  // With --candidate, only that candidate's sitting is offered; when the
+  // intro asks the name, Resume takes only the name the sitting was begun by.
+  left_ = left_unfinished(*recorder_, options_.candidate);
   if (!left_) return;
   const Attempt& skeleton = left_->skeleton;
   const std::string whose = skeleton.candidate.empty() || candidate_name_fault(skeleton.candidate)
@@ -83,8 +85,9 @@ void DeskSitting::offer_left_unfinished() {
         "An unfinished exam" + whose + " was kept as abandoned: its journal " + *fault + ".";
   } else if ((resumable_ = Sitting::resumed(skeleton, questions_, bank_identity_))) {
     hooks_.resume_offer = QuizHooks::ResumeOffer{
-        resume_line(skeleton, left_->progress, options_.time_limit),
-        [this] { resume_left_unfinished(); }, [this] { keep_as_abandoned(); }};
+        resume_line(skeleton, left_->progress, options_.time_limit), skeleton.candidate,
+        [this] { resume_left_unfinished(); },
+        [this](const std::string& typed) { start_new_over_left_unfinished(typed); }};
     return;
   }
   left_.reset();
@@ -111,6 +114,13 @@ void DeskSitting::keep_valid_part_as_abandoned() {
   } catch (const std::exception& e) {
     print_error(std::string("warning: the sitting's journal could not be removed: ") + e.what());
   }
+}
+
+// A new exam over the sitting left unfinished abandons it only when it is the
+// same candidate's; another candidate's waits in the journal for its own.
+void DeskSitting::start_new_over_left_unfinished(const std::string& typed) {
+  const std::string starting = typed.empty() ? options_.candidate.value_or("") : typed;
+  if (starting == left_->skeleton.candidate) keep_as_abandoned();
 }
 
 void DeskSitting::keep_as_abandoned() {

@@ -50,6 +50,7 @@ class DeskSitting {
   static std::unique_ptr<records::Recorder> checked_target(const Options& options);
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions);
   void offer_left_unfinished();
+  void start_new_over_left_unfinished(const std::string& typed);
   void keep_as_abandoned();
   void keep_valid_part_as_abandoned();
   RulesInForce rules_in_force() const;

@@ -3,9 +3,10 @@
 #include "records/attempt_json.h"
 #include "text/error_line.h"
 
-std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder) {
+std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder,
+                                              const std::optional<std::string>& candidate) {
   try {
-    const auto found = recorder.unfinished_sitting();
+    const auto found = recorder.unfinished_sitting(candidate);
     if (!found) return std::nullopt;
     return LeftUnfinished{attempt_from_json(found->skeleton), progress_from_json(found->progress)};
   } catch (const std::exception& e) {

@@ -7,9 +7,11 @@
 #include "records/records_client.h"
 
 // The sitting the desk's journal holds for this target, if one was left
-// unfinished and can be read; one that cannot is named and left where it is.
+// unfinished and can be read (with a candidate, one of theirs alone); one
+// that cannot is named and left where it is.
 struct LeftUnfinished {
   Attempt skeleton;
   SittingProgress progress;
 };
-std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder);
+std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder,
+                                              const std::optional<std::string>& candidate);

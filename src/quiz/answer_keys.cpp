@@ -37,7 +37,7 @@ void QuizApp::answer_key(tk::Args args) {
   } else if (!started_) {
     if (key == "<Return>" || key == "<KP_Enter>") {
       if (hooks_.resume_offer) {
-        hooks_.resume_offer->resume();
+        resume_offered();
       } else {
         start_quiz();
       }

@@ -72,7 +72,7 @@ void QuizApp::display_intro() {
 // The sitting left unfinished: its line, then Resume (first in keyboard
 // order) and Start a new exam.
 void QuizApp::display_resume_offer() {
-  resume_command_ = tk_.create_command([this](tk::Args) { hooks_.resume_offer->resume(); });
+  resume_command_ = tk_.create_command([this](tk::Args) { resume_offered(); });
   const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
                                arial_12_, "-wraplength", px(650), "-justify", "center");
   tk_.call("pack", line, "-pady", tk::list(px(20), 0));
@@ -120,7 +120,22 @@ bool QuizApp::accept_candidate_name() {
     }
   }
   // Over a sitting left unfinished, the new exam settles that one first.
-  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new();
+  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new(name);
   if (hooks_.started) hooks_.started(name);
   return true;
+}
+
+// Resume, when the name typed (if the intro asks one) is the sitting's own:
+// one candidate's sitting never goes on under another's hands.
+void QuizApp::resume_offered() {
+  if (hooks_.ask_candidate_name && name_entry_) {
+    const std::string typed(trim_blanks(tk_.call(*name_entry_, "get").str()));
+    if (typed != hooks_.resume_offer->candidate) {
+      tk_.call(*name_message_, "configure", "-text",
+               "This exam was begun by " + hooks_.resume_offer->candidate +
+                   "; type that name to resume it.");
+      return;
+    }
+  }
+  hooks_.resume_offer->resume();
 }

@@ -39,12 +39,14 @@ struct QuizHooks {
   // Previous or Next moved to another question.
   std::function<void(const QuizApp& app)> moved;
   // A sitting left unfinished may be taken up: the intro shows its line, and
-  // "Resume" and "Start a new exam" in place of the start button. The new
-  // exam calls start_new, then started, as Start would.
+  // "Resume" and "Start a new exam" in place of the start button. When the
+  // intro asks the name, Resume goes on only with the candidate's own. The
+  // new exam calls start_new with the name typed, then started, as Start would.
   struct ResumeOffer {
     std::string line;
+    std::string candidate;  // whose sitting it is
     std::function<void()> resume;
-    std::function<void()> start_new;
+    std::function<void(const std::string& typed)> start_new;
   };
   std::optional<ResumeOffer> resume_offer;
   // A line on the intro screen, above the start button.
@@ -111,6 +113,7 @@ class QuizApp {
   void display_intro();
   void display_name_entry();
   void display_resume_offer();
+  void resume_offered();
   bool accept_candidate_name();
   void clear_below_title();
   // The result screen's parts (result_screen.cpp).

@@ -116,9 +116,10 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
 // keeping the attempt and removing the journal. That sitting is over: were it
 // resumed, the store would ignore the attempt's second keeping, and with it
 // every answer changed since.
-std::optional<Spool::Sitting> Recorder::unfinished_sitting() {
+std::optional<Spool::Sitting> Recorder::unfinished_sitting(
+    const std::optional<std::string>& candidate) {
   for (;;) {
-    auto sitting = spool_.unfinished(spool_keys(target_));
+    auto sitting = spool_.unfinished(spool_keys(target_), candidate);
     if (!sitting || !already_kept(sitting->attempt_id)) return sitting;
     spool_.end_sitting(sitting->attempt_id);
   }

@@ -41,7 +41,8 @@ class Recorder {
   void write_progress(const std::string& attempt_id, const std::string& progress);
   // The sitting last left unfinished with this target, if any; a journal
   // whose attempt is already kept is removed, not offered.
-  std::optional<Spool::Sitting> unfinished_sitting();
+  std::optional<Spool::Sitting> unfinished_sitting(
+      const std::optional<std::string>& candidate = std::nullopt);
   // Ends a sitting's journal without an attempt (its attempt kept otherwise).
   void end_sitting(const std::string& attempt_id);
 

@@ -101,11 +101,13 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
   }
 }
 
-std::optional<UnfinishedSitting> Recorder::unfinished_sitting() {
+std::optional<UnfinishedSitting> Recorder::unfinished_sitting(
+    const std::optional<std::string>& candidate) {
   char* skeleton = nullptr;
   char* progress = nullptr;
   char* error = nullptr;
-  if (module().unfinished_sitting(recorder_, &skeleton, &progress, &error) != QUIZ_RECORDS_OK) {
+  if (module().unfinished_sitting(recorder_, candidate ? candidate->c_str() : nullptr, &skeleton,
+                                  &progress, &error) != QUIZ_RECORDS_OK) {
     throw JournalError(take(error));
   }
   if (skeleton == nullptr) return std::nullopt;

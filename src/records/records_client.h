@@ -52,7 +52,9 @@ class Recorder {
   void begin_sitting(const std::string& attempt_id, const std::string& skeleton,
                      const std::string& progress);
   void write_progress(const std::string& attempt_id, const std::string& progress);
-  std::optional<UnfinishedSitting> unfinished_sitting();
+  // candidate: that candidate's sittings alone (another's is never offered).
+  std::optional<UnfinishedSitting> unfinished_sitting(
+      const std::optional<std::string>& candidate = std::nullopt);
   void end_sitting(const std::string& attempt_id);
 
  private:

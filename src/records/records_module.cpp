@@ -87,12 +87,13 @@ int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id
   return guarded(error, [&] { recorder->recorder.write_progress(attempt_id, progress); });
 }
 
-int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, char** skeleton, char** progress,
-                                     char** error) {
+int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, const char* candidate,
+                                     char** skeleton, char** progress, char** error) {
   *skeleton = nullptr;
   *progress = nullptr;
   return guarded(error, [&] {
-    if (const auto sitting = recorder->recorder.unfinished_sitting()) {
+    const auto whose = candidate != nullptr ? std::optional<std::string>(candidate) : std::nullopt;
+    if (const auto sitting = recorder->recorder.unfinished_sitting(whose)) {
       *skeleton = copy(sitting->skeleton);
       *progress = copy(sitting->progress);
     }

@@ -38,7 +38,9 @@ QUIZ_RECORDS_API int quiz_recorder_begin_sitting(quiz_recorder* recorder, const 
 QUIZ_RECORDS_API int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id,
                                                   const char* progress, char** error);
 // The sitting left unfinished, if any: *skeleton and *progress NULL if none.
-QUIZ_RECORDS_API int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, char** skeleton,
+// candidate: that candidate's sittings alone; NULL, anyone's.
+QUIZ_RECORDS_API int quiz_recorder_unfinished_sitting(quiz_recorder* recorder,
+                                                      const char* candidate, char** skeleton,
                                                       char** progress, char** error);
 QUIZ_RECORDS_API int quiz_recorder_end_sitting(quiz_recorder* recorder, const char* attempt_id,
                                                char** error);

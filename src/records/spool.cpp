@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "records/attempt_json.h"
 #include "records/sitting_lock.h"
@@ -17,6 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whose sitting a skeleton is; nothing for one that cannot be read.
+std::optional<std::string> candidate_of(const std::string& skeleton) {
+  const auto parsed = nlohmann::json::parse(skeleton, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("candidate") || !parsed["candidate"].is_string()) {
+    return std::nullopt;
+  }
+  return parsed["candidate"].get<std::string>();
+}
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS pending ("
@@ -149,17 +159,19 @@ void Spool::write_progress(const std::string& attempt_id, const std::string& pro
   }
 }
 
-std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& keys) {
+std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& keys,
+                                                const std::optional<std::string>& candidate) {
   std::error_code error;
   if (!fs::exists(path_, error) || keys.empty()) return std::nullopt;
   std::string placeholders = "?";
   for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
   const auto spool = open_spool(path_);
-  const auto ids = spool->run("SELECT attempt_id FROM sittings WHERE target IN (" + placeholders +
-                                  ") ORDER BY written_at DESC",
+  const auto ids = spool->run("SELECT attempt_id, skeleton FROM sittings WHERE target IN (" +
+                                  placeholders + ") ORDER BY written_at DESC",
                               std::vector<SqliteDb::Value>(keys.begin(), keys.end()));
   const std::string folder = fs::path(path_).parent_path().string();
   for (const auto& id : ids) {
+    if (candidate && candidate_of(text_of(id[1])) != *candidate) continue;
     // A sitting whose process still runs it (another window) is not left.
     if (!sitting_lock::claim(folder, text_of(id[0]))) continue;
     // Read once claimed: its process may have kept it and gone meanwhile.

@@ -47,7 +47,9 @@ class Spool {
   // The sitting last written for any of the keys that was left unfinished,
   // if one was: never one whose process still runs it. The sitting found,
   // and one begun, is this process's until it ends (end_sitting).
-  std::optional<Sitting> unfinished(const std::vector<std::string>& keys);
+  // With a candidate, that candidate's sittings alone.
+  std::optional<Sitting> unfinished(const std::vector<std::string>& keys,
+                                    const std::optional<std::string>& candidate = std::nullopt);
   void end_sitting(const std::string& attempt_id);
 
   const std::string& path() const { return path_; }

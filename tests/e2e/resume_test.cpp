@@ -54,7 +54,7 @@ class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
 
   void launch(const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--bank",        bank_path,     "--record",
-                                     fresh->target(), "--candidate", "Ada"};
+                                     fresh->target(), "--candidate", candidate};
     args.insert(args.end(), more.begin(), more.end());
     quiz = std::make_unique<QuizProcess>(
         std::vector<std::string>{"XDG_STATE_HOME=" + (folder / "state").string()},
@@ -162,6 +162,7 @@ class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
   }
 
   std::optional<FreshStore> fresh;
+  std::string candidate = "Ada";
   fs::path folder = fs::temp_directory_path() / ("quiz-resume-" + random_uuid());
   std::string bank_path = (folder / "bank.gift").string();
   XSession x;
@@ -321,6 +322,32 @@ TEST_P(ResumeRun, TwoWindowsOnOneAccountEachKeepTheirOwnSitting) {
   EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
   EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts ORDER BY started_at"),
             "confirm:6,confirm:0");
+}
+
+// A sitting is offered to its own candidate alone: Bob, on the desk after
+// Ada's exam died, starts his own (Tab and Space on an intro offering Ada's
+// would abandon it), and Ada's waits for her.
+TEST_P(ResumeRun, ASittingIsOfferedToItsOwnCandidateAlone) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  launch();
+  start();
+  confirm(0);
+  kill_now();
+  candidate = "Bob";
+  launch();
+  act(tabs(1));  // Start, on an intro that offers nothing
+  for (int q = 0; q < kQuestions; ++q) confirm(2);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  candidate = "Ada";
+  launch();
+  resume();
+  for (int q = 1; q < kQuestions; ++q) confirm(0);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(rows("SELECT candidate || ':' || ended_by || ':' || score FROM attempts"
+                 " ORDER BY candidate"),
+            "Ada:confirm:6,Bob:confirm:0");
 }
 
 // A journal edited by hand is not taken up: an option the question does not
