@@ -114,4 +114,20 @@ TEST(SittingJournal, TheResumeLineSaysWhoseWhenHowFarAndTheTimeLeft) {
   tzset();
 }
 
+// Worked by hand: begun at 10:00, last written at 10:05 with 5:15 used (as
+// it would stand at the next write). Taken up at 10:20 the deadline counts
+// the twenty minutes away; with the wall clock set back before the start,
+// the journal's own count still holds.
+TEST(SittingJournal, TimeAwayCountsAndAClockSetBackGivesNothingBack) {
+  Attempt skeleton;
+  skeleton.started_at = at("2026-12-15T10:00:00.000000Z");
+  SittingProgress progress;
+  progress.time_used = 315s;
+  progress.written_at = at("2026-12-15T10:05:00.000000Z");
+  EXPECT_EQ(time_used_on_resume(skeleton, progress, at("2026-12-15T10:20:00.000000Z")), 1215s);
+  EXPECT_EQ(time_used_on_resume(skeleton, progress, at("2026-12-15T09:50:00.000000Z")), 315s);
+  progress.time_used = 300s;  // closed: written exact
+  EXPECT_EQ(time_used_on_resume(skeleton, progress, at("2026-12-15T10:06:00.000000Z")), 360s);
+}
+
 }  // namespace

@@ -85,12 +85,20 @@ void DeskSitting::offer_left_unfinished() {
         "An unfinished exam" + whose + " was kept as abandoned: its journal " + *fault + ".";
   } else if ((resumable_ = Sitting::resumed(skeleton, questions_, bank_identity_))) {
     hooks_.resume_offer = QuizHooks::ResumeOffer{
-        resume_line(skeleton, left_->progress, options_.time_limit), skeleton.candidate,
+        resume_line(skeleton, progress_now(), options_.time_limit), skeleton.candidate,
         [this] { resume_left_unfinished(); },
         [this](const std::string& typed) { start_new_over_left_unfinished(typed); }};
     return;
   }
   left_.reset();
+}
+
+// The sitting's progress with its time used as the deadline counts it now.
+SittingProgress DeskSitting::progress_now() const {
+  SittingProgress progress = left_->progress;
+  progress.time_used =
+      time_used_on_resume(left_->skeleton, progress, std::chrono::system_clock::now());
+  return progress;
 }
 
 RulesInForce DeskSitting::rules_in_force() const {
@@ -134,7 +142,7 @@ void DeskSitting::resume_left_unfinished() {
   sitting_ = *resumable_;
   resumed_questions_ = questions_as_shown(questions_, sitting_.order());
   // The time used never beyond the limit: a sitting past it ends at once, by time.
-  auto used = left_->progress.time_used;
+  auto used = progress_now().time_used;
   if (options_.time_limit)
     used = std::min<std::chrono::milliseconds>(used, std::chrono::minutes(*options_.time_limit));
   journal_->resume(sitting_.id(), used);

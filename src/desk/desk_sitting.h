@@ -54,6 +54,7 @@ class DeskSitting {
   void keep_as_abandoned();
   void keep_valid_part_as_abandoned();
   RulesInForce rules_in_force() const;
+  SittingProgress progress_now() const;
   void resume_left_unfinished();
   void follow_the_sitting();
   void start(const std::string& typed);

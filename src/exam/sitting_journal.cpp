@@ -1,5 +1,6 @@
 #include "exam/sitting_journal.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -88,6 +89,15 @@ Attempt abandoned_attempt(const Attempt& skeleton, const SittingProgress& progre
     }
   }
   return a;
+}
+
+std::chrono::milliseconds time_used_on_resume(const Attempt& skeleton,
+                                              const SittingProgress& progress, Attempt::Time now) {
+  using std::chrono::milliseconds;
+  const auto since = [now](Attempt::Time then) {
+    return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(now - then));
+  };
+  return std::max(since(skeleton.started_at), progress.time_used + since(progress.written_at));
 }
 
 std::string resume_line(const Attempt& skeleton, const SittingProgress& progress,

@@ -32,6 +32,14 @@ SittingProgress progress_from_json(const std::string& text);
 // time of its last write, ended "abandoned".
 Attempt abandoned_attempt(const Attempt& skeleton, const SittingProgress& progress);
 
+// The time a sitting taken up again has used, as its deadline (fixed at
+// Start on the wall clock) counts it: time away counts, whether the window
+// was closed, the program killed or the desk switched off. Never less than
+// the journal's own count, which ran on the monotonic clock, plus the time
+// since its last write, so a wall clock set back gives no time back.
+std::chrono::milliseconds time_used_on_resume(const Attempt& skeleton,
+                                              const SittingProgress& progress, Attempt::Time now);
+
 // The intro's line about a sitting that can be resumed: whose, begun when
 // (local time), how far it got, and with a limit how much time is left.
 std::string resume_line(const Attempt& skeleton, const SittingProgress& progress,

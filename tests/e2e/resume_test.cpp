@@ -15,6 +15,7 @@
 #include "command_output.h"
 #include "e2e/process.h"
 #include "records/store_fixture.h"
+#include "records/time_text.h"
 #include "records/uuid.h"
 // Last: Xlib's macros (None, Status) would break the test framework's names.
 #include "e2e/x11.h"
@@ -348,6 +349,31 @@ TEST_P(ResumeRun, ASittingIsOfferedToItsOwnCandidateAlone) {
   EXPECT_EQ(rows("SELECT candidate || ':' || ended_by || ':' || score FROM attempts"
                  " ORDER BY candidate"),
             "Ada:confirm:6,Bob:confirm:0");
+}
+
+// The time limit is a deadline fixed at Start: time away counts. A desk that
+// was off for two minutes (its journal's times set back as they would
+// stand) resumes a one-minute exam straight to its result, ended by time.
+TEST_P(ResumeRun, TimeAwayCountsAndASittingPastItsDeadlineEndsByTime) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  const std::vector<std::string> limit = {"--time-limit", "1"};
+  launch(limit);
+  start();
+  confirm(0);
+  kill_now();
+  const std::string two_minutes_ago =
+      iso_utc_micros(std::chrono::system_clock::now() - std::chrono::minutes(2));
+  command_output("sqlite3 '" + (folder / "state" / "quiz" / "spool.sqlite").string() +
+                 "' \"UPDATE sittings SET skeleton = json_set(skeleton, '$.started_at', '" +
+                 two_minutes_ago + "'), progress = json_set(progress, '$.written_at', '" +
+                 two_minutes_ago + "')\"");
+  launch(limit);
+  resume();
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(x.title(window), kTitle) << "a countdown runs";
+  x.request_close(window);  // the result screen: closes at once
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts"), "time:1");
 }
 
 // A journal edited by hand is not taken up: an option the question does not
