@@ -293,6 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "more than 1000 questions"},
         // Kinds of question the exam cannot show.
         BadCase{"gift_short_answer", BankFormat::gift, "Q {=a =b}\n", {1, 3}, "short-answer"},
+        BadCase{"gift_two_right_by_weight",
+                BankFormat::gift,
+                "Q {=A ~%100%B}\n",
+                {1, 3},
+                "more than one right answer"},
         BadCase{"gift_matching", BankFormat::gift, "Q {=a -> 1 =b -> 2}\n", {1, 3}, "matching"},
         BadCase{"gift_numerical", BankFormat::gift, "Q {#2:1}\n", {1, 3}, "numerical"},
         BadCase{"gift_essay", BankFormat::gift, "Q {}\n", {1, 3}, "essay"},
@@ -302,6 +307,20 @@ INSTANTIATE_TEST_SUITE_P(
             "<quiz>\n  <question type=\"multichoice\"><single>false</single></question>\n</quiz>",
             {2, 3},
             "a multiple-response question, which this exam cannot show"},
+        BadCase{"moodlexml_true_false_with_no_key",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"truefalse\"><questiontext><text>Q</text></questiontext>\n"
+                "<answer fraction=\"0\"><text>true</text></answer>"
+                "<answer fraction=\"0\"><text>false</text></answer></question></quiz>",
+                {1, 7},
+                "no answer at full credit"},
+        BadCase{"moodlexml_true_false_with_two_keys",
+                BankFormat::moodlexml,
+                "<quiz><question type=\"truefalse\"><questiontext><text>Q</text></questiontext>\n"
+                "<answer fraction=\"100\"><text>true</text></answer>"
+                "<answer fraction=\"100\"><text>false</text></answer></question></quiz>",
+                {1, 7},
+                "both answers at full credit"},
         BadCase{"moodlexml_partial_credit",
                 BankFormat::moodlexml,
                 "<quiz><question type=\"multichoice\"><questiontext><text>Q</text></questiontext>\n"

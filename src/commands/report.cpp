@@ -19,17 +19,28 @@ namespace commands {
 namespace {
 
 // Writes text to path through a file beside it, renamed over it once whole,
-// so a full disk never leaves half a report under the name.
+// so a full disk never leaves half a report under the name. Only a regular
+// file or a new name is written: a folder or a device is refused. The page
+// shows the key, so a new report is for its owner alone (0600), and a file
+// replaced keeps the mode it had.
 int write_file(const std::string& path, const std::string& text) {
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    print_error("cannot write " + path + ": it is a folder");
+    return 1;
+  }
+  if (exists && !S_ISREG(existing.st_mode)) {
+    print_error("cannot write " + path + ": it is not a regular file");
+    return 1;
+  }
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     print_error("cannot write " + path + ": " + std::strerror(errno));
     return 1;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
+  bool written = ::fchmod(fd, exists ? existing.st_mode & 07777 : 0600) == 0;
   for (std::size_t done = 0; written && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;

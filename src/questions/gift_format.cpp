@@ -263,6 +263,7 @@ class GiftReader {
     }
 
     bool any_wrong = false;
+    bool any_tilde = false;  // '~' marks a choice among options, whatever its weight
     bool any_pairing = false;
     std::optional<std::pair<std::size_t, std::string>> partial;
     std::vector<TextFormat> formats;
@@ -277,6 +278,7 @@ class GiftReader {
       // A weight, after blanks too: %100% is the right answer, 0 or below a
       // wrong one (a penalty), anything between partial credit.
       bool right = mark == '=';
+      any_tilde = any_tilde || mark == '~';
       if (const auto weight = weight_at_start(body)) {
         const Credit credit = credit_of(weight->text);
         if (credit == Credit::kPartial && !partial) {
@@ -298,7 +300,7 @@ class GiftReader {
     }
     if (partial) {
       q = unsupported(block, partial->first, partial->second, std::move(q));
-    } else if (!any_wrong) {
+    } else if (!any_wrong && !any_tilde) {
       q = unsupported(
           block, open,
           any_pairing ? "a matching question" : "a short-answer question (no wrong options)",

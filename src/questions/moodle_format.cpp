@@ -97,8 +97,16 @@ class MoodleReader {
       throw BankError(source_.position(r.answer_at), "a true/false question with no answers");
     }
     const json* true_answer = &answers.front();
+    int full = 0;
     for (const json& a : answers) {
       if (trim_blanks(a["text"].get<std::string>()) == "true") true_answer = &a;
+      if (credit(a) == Credit::kFull) ++full;
+    }
+    // Exactly one answer is right: none, or both, has no key to take.
+    if (full != 1) {
+      throw BankError(source_.position(r.answer_at),
+                      full == 0 ? "a true/false question with no answer at full credit"
+                                : "a true/false question with both answers at full credit");
     }
     const bool is_true = credit(*true_answer) == Credit::kFull;
     r.prompt = shown(q["text"], format_named(q["format"]));

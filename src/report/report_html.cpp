@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "questions/bank_source.h"
 #include "report/report_output.h"
 
 namespace {
@@ -10,7 +11,21 @@ namespace {
 std::string html_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char ch : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    // A text kept before texts were checked may hold bytes that are not
+    // UTF-8: each becomes U+FFFD, as in the JSON, never raw in the page.
+    const std::size_t length = utf8_sequence_length(text, i);
+    if (length != 1) {
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(text.substr(i, length));
+        i += length;
+      }
+      continue;
+    }
+    const char ch = text[i++];
     const auto c = static_cast<unsigned char>(ch);
     if (c == '&') {
       out += "&amp;";

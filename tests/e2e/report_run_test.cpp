@@ -3,6 +3,8 @@
 // browser (Chromium, headless) that renders it and prints it.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +203,62 @@ TEST_P(ReportRun, AReportThatCannotBeWrittenLeavesNoFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("full.html.")) << entry.path();
   }
+}
+
+// The page shows the key: a new report is its owner's alone, a file
+// replaced keeps its mode, and nothing but a regular file or a new name is
+// written (a folder is named as one; a device stays a device).
+TEST_P(ReportRun, TheReportIsWrittenOnlyAsARegularFileOfItsOwnersMode) {
+  if (GetParam() != FreshStore::Kind::kSqlite) GTEST_SKIP() << "the output is the same";
+  namespace fs = std::filesystem;
+  const auto report = [&](const fs::path& output) {
+    return run_without_display({"--report", fresh->target(), "--output", output.string()});
+  };
+  EXPECT_EQ(report(folder / "new.html").status, 0);
+  EXPECT_EQ(fs::status(folder / "new.html").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(folder / "kept.html") << "old";
+  fs::permissions(folder / "kept.html",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(report(folder / "kept.html").status, 0);
+  EXPECT_EQ(fs::status(folder / "kept.html").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_GT(fs::file_size(folder / "kept.html"), 3u);
+
+  const Outcome to_folder = report(folder);
+  EXPECT_EQ(to_folder.status, 1);
+  EXPECT_NE(to_folder.err.find("it is a folder"), std::string::npos) << to_folder.err;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  const Outcome to_pipe = report(folder / "pipe");
+  EXPECT_EQ(to_pipe.status, 1);
+  EXPECT_NE(to_pipe.err.find("not a regular file"), std::string::npos) << to_pipe.err;
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
+}
+
+// Bytes that are not UTF-8, kept before texts were checked, never reach the
+// page raw: each is U+FFFD, as in the JSON.
+TEST_P(ReportRun, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
+  if (GetParam() != FreshStore::Kind::kSqlite) GTEST_SKIP() << "the page is the same";
+  const std::string id = "7a1e1a4e-0000-4000-8000-0000000000aa";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(fresh->target().c_str(), &db), SQLITE_OK);
+  for (const std::string& sql : {
+           "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+           " bank_sha256, score, questions, percent) VALUES ('" +
+               id + "', 'Old', '2026-12-15T10:00:00Z', '2026-12-15T10:05:00Z', 'confirm', '" +
+               std::string(64, 'e') + "', 0, 1, '0.0%')",
+           "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
+           " is_correct) VALUES ('" +
+               id + "', 0, 'Caf' || CAST(X'E9' AS TEXT) || '?', 'b', 'a', 0)",
+       }) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+  const Outcome o = run_without_display({"--report", fresh->target()});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("Caf\xEF\xBF\xBD?"), std::string::npos);
+  EXPECT_EQ(o.out.find("Caf\xE9"), std::string::npos);
 }
 
 }  // namespace
