@@ -128,7 +128,10 @@ void DeskSitting::keep_valid_part_as_abandoned() {
 // same candidate's; another candidate's waits in the journal for its own.
 void DeskSitting::start_new_over_left_unfinished(const std::string& typed) {
   const std::string starting = typed.empty() ? options_.candidate.value_or("") : typed;
-  if (starting == left_->skeleton.candidate) keep_as_abandoned();
+  // A store may take seconds to answer: kept off the event loop.
+  if (starting == left_->skeleton.candidate) {
+    abandoning_ = std::async(std::launch::async, [this] { keep_as_abandoned(); });
+  }
 }
 
 void DeskSitting::keep_as_abandoned() {
@@ -178,6 +181,9 @@ std::optional<std::string> DeskSitting::finish(const QuizApp& app) {
   // A store or a folder may take seconds to answer: the save runs off the
   // event loop, so the window keeps repainting meanwhile.
   saving_ = std::async(std::launch::async, [this, attempt] {
+    // The journal's last writes first: keeping the attempt ends the journal.
+    if (journal_) journal_->flush();
+    if (abandoning_.valid()) abandoning_.wait();
     return save_attempt(recorder_.get(), options_.certificate, attempt);
   });
   saving_done_.schedule(kSavingPollMs);
@@ -243,4 +249,5 @@ void DeskSitting::detach() {
   saving_done_.cancel();
   app_ = nullptr;
   if (saving_.valid()) saving_.wait();
+  if (abandoning_.valid()) abandoning_.wait();
 }

@@ -83,6 +83,7 @@ class DeskSitting {
   QuizApp* app_ = nullptr;
   std::optional<Countdown> countdown_;
   tk::TimerCall write_progress_{[this] { write_progress_regularly(); }};
+  std::future<void> abandoning_;  // a sitting left unfinished, kept as abandoned
   std::future<std::optional<std::string>> saving_;
   tk::TimerCall saving_done_{[this] { poll_saving(); }};
 };

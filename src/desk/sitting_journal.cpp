@@ -10,21 +10,35 @@ constexpr const char* kNotKeptLine =
 
 }  // namespace
 
+SittingJournal::SittingJournal(records::Recorder& recorder, std::string bank_file)
+    : recorder_(recorder), bank_file_(std::move(bank_file)), writer_([this] { run_writes(); }) {}
+
+SittingJournal::~SittingJournal() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
+
 void SittingJournal::begin(const Sitting& sitting, std::span<const Question> shown, QuizApp& app) {
   began_ = ExamTimer::Clock::now();
   used_before_ = {};
-  try {
-    SittingProgress p = progress(app);
-    p.time_used += std::chrono::milliseconds(kProgressEveryMs);
-    Attempt skeleton = sitting.finish(Answers(shown), "abandoned");
-    // The key stays off the desk: it is taken from the bank when the
-    // attempt is kept.
-    for (AnswerRecord& r : skeleton.answers) r.correct.clear();
-    recorder_.begin_sitting(sitting.id(), attempt_to_json(skeleton), progress_to_json(p));
-  } catch (const std::exception& e) {
-    failed(app, e);
-  }
   id_ = sitting.id();
+  SittingProgress p = progress(app);
+  p.time_used += std::chrono::milliseconds(kProgressEveryMs);
+  Attempt skeleton = sitting.finish(Answers(shown), "abandoned");
+  // The key stays off the desk: it is taken from the bank when the
+  // attempt is kept.
+  for (AnswerRecord& r : skeleton.answers) r.correct.clear();
+  {
+    const std::lock_guard lock(mutex_);
+    begin_ = Begin{id_, attempt_to_json(skeleton), progress_to_json(p)};
+    progress_.reset();
+  }
+  changed_.notify_all();
+  tell_failure(app);
 }
 
 void SittingJournal::resume(const std::string& id, std::chrono::milliseconds used) {
@@ -35,13 +49,51 @@ void SittingJournal::resume(const std::string& id, std::chrono::milliseconds use
 
 void SittingJournal::write(QuizApp& app, bool closing) {
   if (id_.empty() || !app.in_questions()) return;
-  try {
-    SittingProgress p = progress(app);
-    if (!closing) p.time_used += std::chrono::milliseconds(kProgressEveryMs);
-    recorder_.write_progress(id_, progress_to_json(p));
-  } catch (const std::exception& e) {
-    failed(app, e);
+  SittingProgress p = progress(app);
+  if (!closing) p.time_used += std::chrono::milliseconds(kProgressEveryMs);
+  {
+    const std::lock_guard lock(mutex_);
+    progress_ = Progress{id_, progress_to_json(p)};
   }
+  changed_.notify_all();
+  tell_failure(app);
+}
+
+void SittingJournal::flush() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !begin_ && !progress_ && !writing_; });
+}
+
+void SittingJournal::run_writes() {
+  std::unique_lock lock(mutex_);
+  while (write_next(lock)) {
+  }
+}
+
+bool SittingJournal::write_next(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return begin_ || progress_ || stopping_; });
+  if (!begin_ && !progress_) return false;  // stopping, with nothing left
+  std::optional<Begin> begin = std::exchange(begin_, std::nullopt);
+  std::optional<Progress> next = begin ? std::nullopt : std::exchange(progress_, std::nullopt);
+  writing_ = true;
+  lock.unlock();
+  std::optional<std::string> failed;
+  try {
+    if (begin) recorder_.begin_sitting(begin->id, begin->skeleton, begin->progress);
+    if (next) recorder_.write_progress(next->id, next->progress);
+  } catch (const std::exception& e) {
+    failed = e.what();
+  }
+  lock.lock();
+  writing_ = false;
+  if (failed && !warned_) {
+    warned_ = true;
+    failure_ = failed;
+    print_error(std::string("warning: the answers are not being kept as they are given: ") +
+                *failed);
+  }
+  changed_.notify_all();
+  return true;
 }
 
 SittingProgress SittingJournal::progress(const QuizApp& app) const {
@@ -55,10 +107,11 @@ SittingProgress SittingJournal::progress(const QuizApp& app) const {
   return p;
 }
 
-void SittingJournal::failed(QuizApp& app, const std::exception& e) {
-  if (warned_) return;
-  warned_ = true;
-  print_error(std::string("warning: the answers are not being kept as they are given: ") +
-              e.what());
+void SittingJournal::tell_failure(QuizApp& app) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (shown_ || !failure_) return;
+    shown_ = true;
+  }
   app.show_question_note(kNotKeptLine);
 }

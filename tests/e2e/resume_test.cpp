@@ -2,12 +2,14 @@
 // taken up again where it was, by the keyboard alone, and kept once with
 // every answer confirmed; what cannot be resumed is kept as abandoned.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -374,6 +376,34 @@ TEST_P(ResumeRun, TimeAwayCountsAndASittingPastItsDeadlineEndsByTime) {
   x.request_close(window);  // the result screen: closes at once
   EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
   EXPECT_EQ(rows("SELECT ended_by || ':' || score FROM attempts"), "time:1");
+}
+
+// The journal locked by another connection (a backup, a second window)
+// makes its writes wait, never the window: a Confirm and a move each show
+// their next screen at once, and every answer is still kept at the end.
+TEST_P(ResumeRun, AJournalLockedElsewhereNeverHoldsTheWindow) {
+  if (GetParam() == FreshStore::Kind::kPostgres) GTEST_SKIP() << "one store is enough for this";
+  launch();
+  start();
+  confirm(0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "state" / "quiz" / "spool.sqlite").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const auto& step :
+       std::vector<std::function<void()>>{[&] { confirm(1); }, [&] { previous(); }}) {
+    const auto began = std::chrono::steady_clock::now();
+    step();
+    // A write waiting on the lock would hold the window for its 5-second busy timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
+  }
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  next();
+  for (int q = 2; q < kQuestions; ++q) confirm(2);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(30000), 0) << quiz->read_stderr();
+  EXPECT_EQ(chosen(rows("SELECT attempt_id FROM attempts")),
+            "right,wrong one,wrong two,wrong two,wrong two,wrong two");
 }
 
 // A journal edited by hand is not taken up: an option the question does not
