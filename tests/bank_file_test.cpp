@@ -201,6 +201,12 @@ std::string json_bank(const std::string& questions) {
   return R"({"questions": [)" + questions + "]}";
 }
 
+std::string many_attributes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"\"";
+  return text;
+}
+
 std::string many_gift_questions(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += "Q {=a ~b}\n\n";
@@ -307,6 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
             "<quiz>\n  <question type=\"multichoice\"><single>false</single></question>\n</quiz>",
             {2, 3},
             "a multiple-response question, which this exam cannot show"},
+        BadCase{"moodlexml_crowded_element",
+                BankFormat::moodlexml,
+                "<quiz>\n<question type=\"truefalse\"" + many_attributes(200000) + "/></quiz>",
+                {2, 1},
+                "more than 100 attributes"},
         BadCase{"moodlexml_true_false_with_no_key",
                 BankFormat::moodlexml,
                 "<quiz><question type=\"truefalse\"><questiontext><text>Q</text></questiontext>\n"

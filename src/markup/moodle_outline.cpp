@@ -142,8 +142,49 @@ json outline(const xmlNode* question, const std::string& type) {
   return q;
 }
 
+// More attributes on one element than any export has: libxml2 checks each
+// against all before it, so 200,000 would keep a start busy for minutes.
+constexpr std::size_t kMaxAttributes = 100;
+
+// Where the first element with more than kMaxAttributes attributes starts,
+// found in one pass over the bytes before the parser sees them.
+std::optional<std::size_t> crowded_element(std::string_view xml) {
+  for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i)) {
+    const std::string_view rest = xml.substr(i);
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
+      const std::size_t end = xml.find(rest[2] == '-' ? "-->" : "]]>", i);
+      if (end == std::string_view::npos) return std::nullopt;
+      i = end + 3;
+      continue;
+    }
+    std::size_t count = 0;
+    char quote = 0;
+    std::size_t j = i + 1;
+    for (; j < xml.size(); ++j) {
+      const char c = xml[j];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '=') {
+        ++count;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (count > kMaxAttributes) return i;
+    i = j;
+  }
+  return std::nullopt;
+}
+
 json outline_document(std::string_view xml) {
   if (trim_xml_blanks(xml).empty()) return fault("malformed XML: the file is empty", xml.size());
+  if (const auto crowded = crowded_element(xml)) {
+    return fault("an element with more than " + std::to_string(kMaxAttributes) +
+                     " attributes, more than any bank has",
+                 *crowded);
+  }
   const std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(
       xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
   if (!ctxt) throw std::bad_alloc();
