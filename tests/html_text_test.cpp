@@ -23,6 +23,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p dir=\"ltr\" style=\"text-align: left;\">One</p><p>Two<br>three<br/></p>"
                  "<div>Four</div>",
                  "One\nTwo\nthree\nFour", ""},
+        HtmlCase{"document_type_with_an_internal_subset",
+                 "<!DOCTYPE html [ <!ENTITY b \"x > y\"> ]>\n<p>Real text</p>", "Real text", ""},
         HtmlCase{"no_blank_lines_at_either_end", "<br><p></p>\n<p> Text </p><br><br>", "Text", ""},
         HtmlCase{"headings_and_table_rows",
                  "<h1>Title</h1><table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr>"

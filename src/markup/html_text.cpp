@@ -2,6 +2,7 @@
 // anything (unclosed elements, stray '<' and '&') the way browsers do.
 #include <libxml/HTMLparser.h>
 
+#include <cctype>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -151,9 +152,41 @@ struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
+// The HTML parser knows no internal subset: "<!DOCTYPE x [<!ENTITY ...>]>"
+// would come out as text. A document type says nothing the exam shows, so a
+// leading one is passed over whole, its bracketed subset and quotes too.
+std::string_view without_document_type(std::string_view html) {
+  const std::size_t start = html.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return html;
+  const std::string_view rest = html.substr(start);
+  constexpr std::string_view kDoctype = "<!doctype";
+  if (rest.size() < kDoctype.size()) return html;
+  for (std::size_t i = 0; i < kDoctype.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(rest[i])) != kDoctype[i]) return html;
+  }
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = kDoctype.size(); i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && depth > 0) {
+      --depth;
+    } else if (c == '>' && depth == 0) {
+      return rest.substr(i + 1);
+    }
+  }
+  return html;  // unclosed: the parser's to make sense of
+}
+
 }  // namespace
 
-std::string html_to_text(std::string_view html, bool keep_line_breaks) {
+std::string html_to_text(std::string_view whole, bool keep_line_breaks) {
+  const std::string_view html = without_document_type(whole);
   if (html.empty()) return {};
   const std::unique_ptr<xmlDoc, DocFree> doc(
       htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
