@@ -690,13 +690,36 @@ TEST_F(BankFileTest, AMixedGiftBankShowsWhatItCanWithSkipUnsupported) {
   }
 }
 
-TEST_F(BankFileTest, SkippingNeverPassesOverAFaultNorLeavesNothing) {
+// A faulty question of a mixed export (its key repeated as a wrong option,
+// an empty option written as '~#00ff00', where '#' starts feedback) is
+// skipped with its place and reason, the rest read; a broken file is not.
+TEST_F(BankFileTest, SkippingPassesOverAFaultyQuestionNeverABrokenFile) {
+  const CheckedBank read = read_bank_file(write("faulty.gift",
+                                                "Q1 {=a ~b}\n\nQ2 {=a ~a}\n\nQ3 {=c ~#00ff00}\n\n"
+                                                "Q4 {=x ~y}\n"),
+                                          {BankFormat::gift, false, true});
+  EXPECT_EQ(read.bank, (QuestionBank{{"Q1", {"a", "b"}, "a"}, {"Q4", {"x", "y"}, "x"}}));
+  ASSERT_EQ(read.skipped.size(), 2u);
+  EXPECT_EQ(read.skipped[0].at, (TextPosition{3, 8}));
+  EXPECT_EQ(read.skipped[0].kind, "option 2 is the same as option 1");
+  EXPECT_EQ(read.skipped[1].at.line, 5);
+  EXPECT_EQ(read.skipped[1].kind, "empty option");
+  const CheckedBank moodle = read_bank_file(
+      write("typeless.xml",
+            "<quiz>\n<question/>\n<question type=\"truefalse\"><questiontext><text>Q</text>"
+            "</questiontext><answer fraction=\"100\"><text>true</text></answer>"
+            "<answer fraction=\"0\"><text>false</text></answer></question></quiz>"),
+      {BankFormat::moodlexml, false, true});
+  EXPECT_EQ(moodle.bank.size(), 1u);
+  ASSERT_EQ(moodle.skipped.size(), 1u);
+  EXPECT_EQ(moodle.skipped[0].at, (TextPosition{2, 1}));
+  EXPECT_EQ(moodle.skipped[0].kind, "a <question> with no type");
+
   const std::pair<std::string, std::string> cases[] = {
-      {"Essay {}\n\nQ {=a ~a}\n", "option 2 is the same as option 1"},
       {"Essay {}\n\nQ {=a ~b\n", "the '{' has no closing '}'"},
-      {"Q {=a ~b}\n\nEssay {}\n\nQ {=a ~}\n", "empty option"},
       {"Caf\xE9 {}\n", "not valid UTF-8"},
       {"Essay {}\n\nNumber {#1}\n", "no questions this exam can show (2 skipped)"},
+      {"Essay {}\n\nQ {=a ~a}\n", "no questions this exam can show (2 skipped)"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -216,7 +216,11 @@ json outline_document(std::string_view xml) {
   for (const xmlNode* q = root->children; q != nullptr; q = q->next) {
     if (!named(q, "question")) continue;
     const auto type = attribute(q, "type");
-    if (!type) return fault("a <question> with no type", start_of(q));
+    if (!type) {
+      // A question the bank's check refuses, or skips with the rest it cannot show.
+      questions.push_back({{"type", ""}, {"at", start_of(q)}});
+      continue;
+    }
     if (*type == "category") continue;
     questions.push_back(outline(q, *type));
   }

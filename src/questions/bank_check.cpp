@@ -66,7 +66,13 @@ CheckedBank check_bank(std::vector<ReadQuestion> read, const BankSource& source,
       throw BankError(source.position(q.prompt_at),
                       "more than " + std::to_string(kMaxQuestions) + " questions");
     }
-    checked.bank.push_back(check_question(q, source));
+    try {
+      checked.bank.push_back(check_question(q, source));
+    } catch (const BankError& e) {
+      // One faulty question of a mixed export need not cost the rest.
+      if (!skip_unsupported) throw;
+      checked.skipped.push_back({e.at(), e.what()});
+    }
   }
   if (checked.bank.empty()) {
     const TextPosition end = source.position(source.text().size());

@@ -43,6 +43,9 @@ struct CheckedBank {
 
 // The bank the read questions make, or a BankError for the first that breaks
 // a rule. A question of a kind the exam cannot show refuses the bank too,
-// unless skip_unsupported leaves it out; a fault is never skipped.
+// and so does a faulty question (an empty option, two equal ones), unless
+// skip_unsupported leaves it out, with its place and reason; a fault of the
+// file itself (broken braces or XML, bytes that are not UTF-8, too many
+// questions, none left) is never skipped.
 CheckedBank check_bank(std::vector<ReadQuestion> read, const BankSource& source,
                        bool skip_unsupported);

@@ -83,6 +83,8 @@ class MoodleReader {
       read_true_false(q, r);
     } else if (type == "multichoice") {
       read_multichoice(q, r);
+    } else if (type.empty()) {
+      r.unsupported = "a <question> with no type";
     } else {
       r.unsupported = kind_named(type);
     }
