@@ -106,6 +106,24 @@ void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
   }
 }
 
+// The keys about the file's own standing rather than an option: "lock" and
+// "allow-seed", each once (only the machine's file may hold them).
+void read_machine_key(ConfigFile& file, const std::string& key,
+                      const ConfigFile::Setting& setting) {
+  int& line = key == "lock" ? file.lock_line : file.allow_seed_line;
+  if (line != 0) {
+    fail(file.path, setting.line, "'" + key + "' is already set on line " + std::to_string(line));
+  }
+  line = setting.line;
+  if (key == "lock") {
+    file.locked = locked_keys(file.path, setting.line, setting.value);
+  } else if (setting.value == "yes" || setting.value == "no") {
+    file.allow_seed = setting.value == "yes";
+  } else {
+    fail(file.path, setting.line, "'allow-seed' needs yes or no, not '" + setting.value + "'");
+  }
+}
+
 }  // namespace
 
 ConfigFile parse_config(std::string_view text, const std::string& path) {
@@ -122,24 +140,8 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
     if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
     const std::string key(trim_blanks(line.substr(0, equals)));
     ConfigFile::Setting setting{std::string(trim_blanks(line.substr(equals + 1))), number};
-    if (key == "lock") {
-      if (file.lock_line != 0) {
-        fail(path, number, "'lock' is already set on line " + std::to_string(file.lock_line));
-      }
-      file.lock_line = number;
-      file.locked = locked_keys(path, number, setting.value);
-      continue;
-    }
-    if (key == "allow-seed") {
-      if (file.allow_seed_line != 0) {
-        fail(path, number,
-             "'allow-seed' is already set on line " + std::to_string(file.allow_seed_line));
-      }
-      if (setting.value != "yes" && setting.value != "no") {
-        fail(path, number, "'allow-seed' needs yes or no, not '" + setting.value + "'");
-      }
-      file.allow_seed_line = number;
-      file.allow_seed = setting.value == "yes";
+    if (key == "lock" || key == "allow-seed") {
+      read_machine_key(file, key, setting);
       continue;
     }
     if (key == "candidate") {
