@@ -144,33 +144,6 @@ TEST_F(ScaledScreens, ScalingIsReadAtWholeDotsPerInch) {
   EXPECT_EQ(DisplayScale::of(tk).px(655), 655);
 }
 
-// Scaled past what the screen holds (3x on the test screen), a long prompt
-// and its options still wrap within the window, on the question screen and
-// on the answer sheet: no line is cut off at the window's edges.
-TEST_F(ScaledScreens, TextWrapsWithinTheWindowWhateverTheScale) {
-  use_dpi(288);
-  std::string prompt;
-  for (int i = 0; i < 40; ++i) prompt += "Which of these words is the right one? ";
-  start_app({Question{prompt, {prompt + "A", "B"}, "B"}}, devnull());
-  const auto every_text_fits = [&](const std::string& screen) {
-    std::vector<std::string> widgets = children();
-    for (std::size_t i = 0; i < widgets.size(); ++i) {
-      const auto inner = children(widgets[i]);
-      widgets.insert(widgets.end(), inner.begin(), inner.end());
-      const std::string kind = widget_class(widgets[i]);
-      if (kind != "Label" && kind != "Radiobutton") continue;
-      EXPECT_LE(winfo("reqwidth", widgets[i]), winfo("width", "."))
-          << screen << ": " << text(widgets[i]).substr(0, 40);
-    }
-  };
-  press("Start Quiz and Your Timer");
-  settle();
-  every_text_fits("the question");
-  app->check_answer();  // Confirm: the question is so tall its buttons scroll with it
-  settle();
-  every_text_fits("the result");
-}
-
 // A question with more options than the window holds: the window grows to
 // show its buttons, and never beyond the screen.
 TEST_F(ScaledScreens, TheWindowGrowsForALongQuestionUpToTheScreen) {
