@@ -89,7 +89,7 @@ header=$("$work/root/usr/bin/quiz" --export-results "$work/results.sqlite")
 [ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,pass_mark,passed\r' ] ||
   fail "--export-results printed: $header"
 # So is the markup module, for a bank in HTML.
-printf '<quiz><question type="truefalse"><questiontext><text>&lt;b&gt;Sure?&lt;/b&gt;</text></questiontext><answer fraction="0"><text>true</text></answer></question></quiz>' >"$work/bank.xml"
+printf '<quiz><question type="truefalse"><questiontext><text>&lt;b&gt;Sure?&lt;/b&gt;</text></questiontext><answer fraction="0"><text>true</text></answer><answer fraction="100"><text>false</text></answer></question></quiz>' >"$work/bank.xml"
 exported=$("$work/root/usr/bin/quiz" --bank "$work/bank.xml" --export-bank aiken) ||
   fail "a Moodle XML bank in HTML"
 [ "$exported" = $'Sure?\nA. True\nB. False\nANSWER: B' ] || fail "--export-bank printed: $exported"
