@@ -313,6 +313,18 @@ INSTANTIATE_TEST_SUITE_P(
             "<quiz>\n  <question type=\"multichoice\"><single>false</single></question>\n</quiz>",
             {2, 3},
             "a multiple-response question, which this exam cannot show"},
+        // The platform's rule for <single>: "false", "0" or empty is multiple
+        // response, never a single answer.
+        BadCase{"moodlexml_single_zero",
+                BankFormat::moodlexml,
+                "<quiz>\n  <question type=\"multichoice\"><single>0</single></question>\n</quiz>",
+                {2, 3},
+                "a multiple-response question"},
+        BadCase{"moodlexml_single_empty",
+                BankFormat::moodlexml,
+                "<quiz>\n  <question type=\"multichoice\"><single></single></question>\n</quiz>",
+                {2, 3},
+                "a multiple-response question"},
         BadCase{"moodlexml_crowded_element",
                 BankFormat::moodlexml,
                 "<quiz>\n<question type=\"truefalse\"" + many_attributes(200000) + "/></quiz>",

@@ -123,6 +123,18 @@ TEST(ShownOrder, ADrawIsThatManyDistinctQuestionsOfTheBank) {
   EXPECT_EQ(ever_drawn.size(), 50U) << "every question can be drawn";
 }
 
+// Drawn without shuffling, N questions are a random N of the bank, never
+// its first N: two seeds draw different questions, past the seventh too.
+TEST(ShownOrder, ADrawWithoutShufflingIsNotTheBanksFirstQuestions) {
+  const auto bank = bank_of(50, 3);
+  const auto first = make_order(bank, Shuffle::kNone, 7, 1);
+  const auto second = make_order(bank, Shuffle::kNone, 7, 2);
+  const std::set<int> one(first.questions.begin(), first.questions.end());
+  const std::set<int> other(second.questions.begin(), second.questions.end());
+  EXPECT_NE(one, other);
+  EXPECT_TRUE(*one.rbegin() >= 7 || *other.rbegin() >= 7) << "the bank's first seven";
+}
+
 TEST(PassMark, PassedMeansThePercentageAsShownReachesTheMark) {
   const struct {
     const char* mark;

@@ -256,4 +256,49 @@ TEST_P(Report, OneBankShowsEveryQuestionInItsOwnOrderEvenUnseen) {
   EXPECT_EQ(empty[0].questions.size(), 5u);
 }
 
+// Each flag at its threshold and just past it, from both sides: the
+// thresholds themselves raise nothing.
+TEST(ReportFlags, EachFlagStartsJustPastItsThreshold) {
+  struct Case {
+    std::optional<double> facility, discrimination;
+    const char* flag;  // the one flag raised, or nullptr
+  };
+  const Case cases[] = {
+      {0.9, 0.5, nullptr},
+      {0.9001, 0.5, "very easy"},
+      {0.2, 0.5, nullptr},
+      {0.1999, 0.5, "very hard"},
+      {0.5, 0.2, nullptr},
+      {0.5, 0.1999, "low discrimination"},
+      {0.5, 0.0, "low discrimination"},
+      {0.5, -0.0001, "negative discrimination"},
+  };
+  for (const Case& c : cases) {
+    QuestionFigures q;
+    q.facility = c.facility;
+    q.discrimination = c.discrimination;
+    const auto flags = question_flags(q);
+    SCOPED_TRACE(std::to_string(*c.facility) + " " + std::to_string(*c.discrimination));
+    if (c.flag == nullptr) {
+      EXPECT_TRUE(flags.empty()) << flags.front();
+    } else {
+      ASSERT_EQ(flags.size(), 1u);
+      EXPECT_TRUE(flags[0].starts_with(c.flag)) << flags[0];
+    }
+  }
+}
+
+// Worked by hand: four attempts, two with a pass mark (one passed) and two
+// without. The pass rate is of the two that had one: 50%, not 25%.
+TEST(ReportFigures, ThePassRateCountsOnlyAttemptsThatHadAPassMark) {
+  ReportData data;
+  const std::string bank(64, 'p');
+  data.scores = {{bank, 4, 0, 2, 1, 0}, {bank, 4, 4, 2, 1, 1}};
+  const auto banks = report_figures(data, std::nullopt);
+  ASSERT_EQ(banks.size(), 1u);
+  EXPECT_EQ(banks[0].attempts, 4);
+  ASSERT_TRUE(banks[0].pass_rate);
+  EXPECT_DOUBLE_EQ(*banks[0].pass_rate, 0.5);
+}
+
 }  // namespace
