@@ -228,20 +228,50 @@ class GiftReader {
     return q;
   }
 
-  void read_answers(const Block& block, std::size_t open, std::size_t close, TextFormat format,
-                    ReadQuestion& q) const {
-    const std::string_view text = block.text();
-    // General feedback (####...) is cut off first: a '~' or '=' in it is its
-    // text, not an answer.
-    std::size_t answers_end = close;
+  // Where the answers between open and close end: at general feedback
+  // (####...), cut off first, as a '~' or '=' in it is its text, not an answer.
+  static std::size_t answers_end_of(std::string_view text, std::size_t open, std::size_t close) {
     for (std::size_t hash = open + 1;
          (hash = find_unescaped(text, "#", hash)) < close && hash != std::string_view::npos;
          ++hash) {
-      if (text.substr(hash, 4) == "####") {
-        answers_end = hash;
-        break;
+      if (text.substr(hash, 4) == "####") return hash;
+    }
+    return close;
+  }
+
+  // What the marks of a question's answers said, taken together.
+  struct MarksSeen {
+    bool any_wrong = false;
+    bool any_tilde = false;  // '~' marks a choice among options, whatever its weight
+    bool any_pairing = false;
+    std::optional<std::pair<std::size_t, std::string>> partial;
+  };
+
+  // The question's kind from its marks: shown (its options as their formats
+  // say) or one the exam cannot show.
+  void settle_kind(const Block& block, std::size_t open, const MarksSeen& seen,
+                   const std::vector<TextFormat>& formats, ReadQuestion& q) const {
+    if (seen.partial) {
+      q = unsupported(block, seen.partial->first, seen.partial->second, std::move(q));
+    } else if (!seen.any_wrong && !seen.any_tilde) {
+      q = unsupported(
+          block, open,
+          seen.any_pairing ? "a matching question" : "a short-answer question (no wrong options)",
+          std::move(q));
+    } else if (q.right.size() > 1) {
+      q = unsupported(block, open, "a multiple-response question (more than one right answer)",
+                      std::move(q));
+    } else {
+      for (std::size_t n = 0; n < q.options.size(); ++n) {
+        q.options[n] = shown_text(q.options[n], formats[n]);
       }
     }
+  }
+
+  void read_answers(const Block& block, std::size_t open, std::size_t close, TextFormat format,
+                    ReadQuestion& q) const {
+    const std::string_view text = block.text();
+    const std::size_t answers_end = answers_end_of(text, open, close);
     const std::string_view inside = text.substr(open + 1, answers_end - open - 1);
     const std::string_view content = trim_blanks(inside);
     if (content.empty()) {
@@ -262,10 +292,7 @@ class GiftReader {
       return;
     }
 
-    bool any_wrong = false;
-    bool any_tilde = false;  // '~' marks a choice among options, whatever its weight
-    bool any_pairing = false;
-    std::optional<std::pair<std::size_t, std::string>> partial;
+    MarksSeen seen;
     std::vector<TextFormat> formats;
     std::size_t at = open + 1;
     for (;;) {
@@ -278,42 +305,27 @@ class GiftReader {
       // A weight, after blanks too: %100% is the right answer, 0 or below a
       // wrong one (a penalty), anything between partial credit.
       bool right = mark == '=';
-      any_tilde = any_tilde || mark == '~';
+      seen.any_tilde = seen.any_tilde || mark == '~';
       if (const auto weight = weight_at_start(body)) {
         const Credit credit = credit_of(weight->text);
-        if (credit == Credit::kPartial && !partial) {
-          partial.emplace(at + 1, "a multiple-response question (partial credit such as %" +
-                                      std::string(weight->text) + "%)");
+        if (credit == Credit::kPartial && !seen.partial) {
+          seen.partial.emplace(at + 1, "a multiple-response question (partial credit such as %" +
+                                           std::string(weight->text) + "%)");
         }
         right = credit == Credit::kFull;
         body = body.substr(weight->end);
       }
       const auto answer_end = find_unescaped(body, "#", 0);
       const Marked answer = format_marked(trim_blanks(body.substr(0, answer_end)), format);
-      if (answer.text.find("->") != std::string_view::npos) any_pairing = true;
-      any_wrong = any_wrong || !right;
+      if (answer.text.find("->") != std::string_view::npos) seen.any_pairing = true;
+      seen.any_wrong = seen.any_wrong || !right;
       if (right) q.right.push_back(q.options.size());
       q.options.push_back(plain_text(answer.text));
       formats.push_back(answer.format);
       q.option_at.push_back(block.source_offset(at));
       at = end;
     }
-    if (partial) {
-      q = unsupported(block, partial->first, partial->second, std::move(q));
-    } else if (!any_wrong && !any_tilde) {
-      q = unsupported(
-          block, open,
-          any_pairing ? "a matching question" : "a short-answer question (no wrong options)",
-          std::move(q));
-    } else if (q.right.size() > 1) {
-      q = unsupported(block, open, "a multiple-response question (more than one right answer)",
-                      std::move(q));
-    } else {
-      // Shown as their formats say, once the question is known to be shown.
-      for (std::size_t n = 0; n < q.options.size(); ++n) {
-        q.options[n] = shown_text(q.options[n], formats[n]);
-      }
-    }
+    settle_kind(block, open, seen, formats, q);
   }
 
   const BankSource& source_;
