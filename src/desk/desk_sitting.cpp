@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kSavingPollMs = 50;
+// How long the window waits for a store's first answer: a store that works
+// answers within it, and one that refuses us then stops the start before any
+// window; a silent one is left to answer beside the window.
+constexpr auto kStoreCheckWait = std::chrono::seconds(2);
 constexpr const char* kLeaveMessage =
     "Leave the exam? You can resume it when the program starts again.";
 
@@ -30,7 +34,10 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
     reordered_ = questions_as_shown(questions, sitting_.order());
     shown_questions_ = reordered_;
   }
-  if (recorder_) journal_.emplace(*recorder_, options.bank.value_or(""));
+  if (recorder_) {
+    check_store_then_send_spooled();
+    journal_.emplace(*recorder_, options.bank.value_or(""));
+  }
   hooks_.time_limit_minutes = options.time_limit;
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
@@ -42,9 +49,25 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
 std::unique_ptr<records::Recorder> DeskSitting::checked_target(const Options& options) {
   if (options.certificate) certificate::check_folder(*options.certificate);
   if (!options.record) return nullptr;
-  auto recorder = std::make_unique<records::Recorder>(*options.record, warn, nullptr);
-  recorder->send_spooled();
-  return recorder;
+  return std::make_unique<records::Recorder>(*options.record, warn, nullptr);
+}
+
+void DeskSitting::check_store_then_send_spooled() {
+  records::Recorder* recorder = recorder_.get();
+  auto check = std::async(std::launch::async, [recorder] { return recorder->check_store(); });
+  if (check.wait_for(kStoreCheckWait) == std::future_status::ready) {
+    store_answered_ = check.get();  // a store that can never work: no window
+    store_work_ = std::async(std::launch::async, [recorder] { recorder->send_spooled(); });
+    return;
+  }
+  store_work_ = std::async(std::launch::async, [recorder, check = std::move(check)]() mutable {
+    try {
+      if (check.get()) recorder->send_spooled();
+    } catch (const std::exception& e) {
+      print_error(std::string("warning: ") + e.what() +
+                  "; results will be kept on this computer until the store can be reached");
+    }
+  });
 }
 
 // The order this attempt shows: drawn from a seed of its own when the exam
@@ -66,7 +89,7 @@ Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBa
 void DeskSitting::offer_left_unfinished() {
   // With --candidate, only that candidate's sitting is offered; when the
   // intro asks the name, Resume takes only the name the sitting was begun by.
-  left_ = left_unfinished(*recorder_, options_.candidate);
+  left_ = left_unfinished(*recorder_, options_.candidate, store_answered_);
   if (!left_) return;
   const Attempt& skeleton = left_->skeleton;
   const std::string whose = skeleton.candidate.empty() || candidate_name_fault(skeleton.candidate)
@@ -250,4 +273,5 @@ void DeskSitting::detach() {
   app_ = nullptr;
   if (saving_.valid()) saving_.wait();
   if (abandoning_.valid()) abandoning_.wait();
+  if (store_work_.valid()) store_work_.wait();
 }

@@ -27,9 +27,11 @@
 // event loop. QuizApp shows it through the hooks it gives.
 class DeskSitting {
  public:
-  // Checks the certificate folder and the target and sends what waits in the
-  // spool, before any window opens: nobody sits an exam whose result cannot
-  // be kept. Throws for a target that cannot work.
+  // Checks the certificate folder and the target before any window opens:
+  // nobody sits an exam whose result cannot be kept. Throws for a target
+  // that cannot work. A store slow to answer is not waited for long: its
+  // check goes on beside the window, and what waits in the spool is sent
+  // after it, off the event loop.
   DeskSitting(const Options& options, const QuestionBank& questions);
   DeskSitting(const DeskSitting&) = delete;
   DeskSitting& operator=(const DeskSitting&) = delete;
@@ -48,6 +50,7 @@ class DeskSitting {
 
  private:
   static std::unique_ptr<records::Recorder> checked_target(const Options& options);
+  void check_store_then_send_spooled();
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions);
   void offer_left_unfinished();
   void start_new_over_left_unfinished(const std::string& typed);
@@ -83,6 +86,8 @@ class DeskSitting {
   QuizApp* app_ = nullptr;
   std::optional<Countdown> countdown_;
   tk::TimerCall write_progress_{[this] { write_progress_regularly(); }};
+  bool store_answered_ = false;   // at start-up, within the wait before the window
+  std::future<void> store_work_;  // the store's check, if still running, and the spool's sending
   std::future<void> abandoning_;  // a sitting left unfinished, kept as abandoned
   std::future<std::optional<std::string>> saving_;
   tk::TimerCall saving_done_{[this] { poll_saving(); }};

@@ -4,9 +4,10 @@
 #include "text/error_line.h"
 
 std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder,
-                                              const std::optional<std::string>& candidate) {
+                                              const std::optional<std::string>& candidate,
+                                              bool ask_store) {
   try {
-    const auto found = recorder.unfinished_sitting(candidate);
+    const auto found = recorder.unfinished_sitting(candidate, ask_store);
     if (!found) return std::nullopt;
     return LeftUnfinished{attempt_from_json(found->skeleton), progress_from_json(found->progress)};
   } catch (const std::exception& e) {

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "records/attempt_json.h"
+#include "records/postgres_store.h"
 
 Recorder::Recorder(std::string target, Spool spool,
-                   const std::function<void(const std::string&)>& warn, StoreOpener opener)
+                   const std::function<void(const std::string&)>& warn, StoreOpener opener,
+                   StoreCheck when)
     : target_(std::move(target)),
       spool_(std::move(spool)),
       opener_(std::move(opener)),
@@ -13,6 +15,14 @@ Recorder::Recorder(std::string target, Spool spool,
   if (!opener_) {
     opener_ = [](const std::string& t) { return open_store(t, StoreAccess::kWrite); };
   }
+  if (when == StoreCheck::kNow) {
+    check_store();
+  } else if (target_kind(target_) == TargetKind::kPostgres) {
+    check_postgres_target(target_);
+  }
+}
+
+bool Recorder::check_store() {
   try {
     const auto store = open();
     if (target_kind(target_) == TargetKind::kSqliteFile) {
@@ -22,9 +32,11 @@ Recorder::Recorder(std::string target, Spool spool,
     }
   } catch (const StoreError& e) {
     if (e.failure() == StoreFailure::kUnusable) throw;
-    warn(std::string(e.what()) +
-         "; results will be kept on this computer until the store can be reached");
+    warn_(std::string(e.what()) +
+          "; results will be kept on this computer until the store can be reached");
+    return false;
   }
+  return true;
 }
 
 std::unique_ptr<AttemptStore> Recorder::open() {
@@ -117,20 +129,21 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
 // resumed, the store would ignore the attempt's second keeping, and with it
 // every answer changed since.
 std::optional<Spool::Sitting> Recorder::unfinished_sitting(
-    const std::optional<std::string>& candidate) {
+    const std::optional<std::string>& candidate, bool ask_store) {
   for (;;) {
     auto sitting = spool_.unfinished(spool_keys(target_), candidate);
-    if (!sitting || !already_kept(sitting->attempt_id)) return sitting;
+    if (!sitting || !already_kept(sitting->attempt_id, ask_store)) return sitting;
     spool_.end_sitting(sitting->attempt_id);
   }
 }
 
 // In the spool or the store; a store out of reach says no, and the sitting
 // is offered as before.
-bool Recorder::already_kept(const std::string& attempt_id) {
+bool Recorder::already_kept(const std::string& attempt_id, bool ask_store) {
   for (const auto& entry : spool_.pending(spool_keys(target_))) {
     if (entry.attempt_id == attempt_id) return true;
   }
+  if (!ask_store) return false;
   try {
     return !open()->answers(attempt_id).empty();  // a kept attempt has a row per question
   } catch (const std::exception&) {

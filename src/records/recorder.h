@@ -18,11 +18,21 @@ class Recorder {
   // Opens a store for a target; the tests give one that fails on purpose.
   using StoreOpener = std::function<std::unique_ptr<AttemptStore>(const std::string& target)>;
 
+  // When the store is checked: at once, or by check_store when the caller
+  // chooses (a server may take seconds to answer).
+  enum class StoreCheck { kNow, kLater };
+
   // At start-up. Throws StoreError (unusable) for a target that can never
   // work; a target that cannot be reached now only gets a warning, written
-  // through warn, and the exam goes on.
+  // through warn, and the exam goes on. With kLater only what needs no
+  // store is checked here (a server's target as written).
   Recorder(std::string target, Spool spool, const std::function<void(const std::string&)>& warn,
-           StoreOpener opener = {});
+           StoreOpener opener = {}, StoreCheck when = StoreCheck::kNow);
+
+  // Checks that the store answers and holds this program's tables (a SQLite
+  // file is made ready). Throws StoreError (unusable); a store that cannot be
+  // reached now gets a warning and false.
+  bool check_store();
 
   // Sends what the spool holds for this target's store, oldest first.
   // Returns how many were sent; stops at the first that the store cannot
@@ -41,8 +51,9 @@ class Recorder {
   void write_progress(const std::string& attempt_id, const std::string& progress);
   // The sitting last left unfinished with this target, if any; a journal
   // whose attempt is already kept is removed, not offered.
+  // ask_store false: the store is not asked (it has not answered yet), only the spool.
   std::optional<Spool::Sitting> unfinished_sitting(
-      const std::optional<std::string>& candidate = std::nullopt);
+      const std::optional<std::string>& candidate = std::nullopt, bool ask_store = true);
   // Ends a sitting's journal without an attempt (its attempt kept otherwise).
   void end_sitting(const std::string& attempt_id);
 
@@ -52,7 +63,7 @@ class Recorder {
  private:
   std::unique_ptr<AttemptStore> open();
   void end_journal(const std::string& attempt_id) noexcept;
-  bool already_kept(const std::string& attempt_id);
+  bool already_kept(const std::string& attempt_id, bool ask_store);
 
   std::string target_;
   Spool spool_;

@@ -14,6 +14,7 @@ namespace {
 // The module's functions, resolved once.
 struct Module {
   decltype(&quiz_recorder_open) recorder_open;
+  decltype(&quiz_recorder_check_store) recorder_check_store;
   decltype(&quiz_recorder_send_spooled) recorder_send_spooled;
   decltype(&quiz_recorder_keep) recorder_keep;
   decltype(&quiz_recorder_close) recorder_close;
@@ -34,6 +35,8 @@ const Module& module() {
     const auto resolve = [handle](const char* name) { return modules::symbol(handle, name); };
     Module m{};
     m.recorder_open = reinterpret_cast<decltype(m.recorder_open)>(resolve("quiz_recorder_open"));
+    m.recorder_check_store =
+        reinterpret_cast<decltype(m.recorder_check_store)>(resolve("quiz_recorder_check_store"));
     m.recorder_send_spooled =
         reinterpret_cast<decltype(m.recorder_send_spooled)>(resolve("quiz_recorder_send_spooled"));
     m.recorder_keep = reinterpret_cast<decltype(m.recorder_keep)>(resolve("quiz_recorder_keep"));
@@ -74,6 +77,14 @@ Recorder::~Recorder() {
   if (recorder_ != nullptr) module().recorder_close(recorder_);
 }
 
+bool Recorder::check_store() {
+  char* error = nullptr;
+  const int code = module().recorder_check_store(recorder_, &error);
+  if (code == QUIZ_RECORDS_UNUSABLE) throw Refused(take(error));
+  if (error != nullptr) take(error);
+  return code == QUIZ_RECORDS_OK;
+}
+
 int Recorder::send_spooled() {
   return module().recorder_send_spooled(recorder_);
 }
@@ -102,12 +113,13 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
 }
 
 std::optional<UnfinishedSitting> Recorder::unfinished_sitting(
-    const std::optional<std::string>& candidate) {
+    const std::optional<std::string>& candidate, bool ask_store) {
   char* skeleton = nullptr;
   char* progress = nullptr;
   char* error = nullptr;
-  if (module().unfinished_sitting(recorder_, candidate ? candidate->c_str() : nullptr, &skeleton,
-                                  &progress, &error) != QUIZ_RECORDS_OK) {
+  if (module().unfinished_sitting(recorder_, candidate ? candidate->c_str() : nullptr,
+                                  ask_store ? 1 : 0, &skeleton, &progress,
+                                  &error) != QUIZ_RECORDS_OK) {
     throw JournalError(take(error));
   }
   if (skeleton == nullptr) return std::nullopt;

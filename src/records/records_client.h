@@ -35,14 +35,17 @@ struct UnfinishedSitting {
 // Keeps the attempts of one target for one run of the program.
 class Recorder {
  public:
-  // As at start-up: throws Refused for a target that can never work; a
-  // target that cannot be reached now is only reported through warn.
+  // Throws Refused for a target that, as written, can never work; the store
+  // itself is asked by check_store.
   Recorder(const std::string& target, void (*warn)(const char* warning, void* context),
            void* context);
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
+  // As at start-up: throws Refused for a store that can never work; one that
+  // cannot be reached now is reported through warn, and false.
+  bool check_store();
   int send_spooled();
   // The line for the result screen when the attempt went to the spool (or
   // could not be kept at all), else nothing.
@@ -53,8 +56,9 @@ class Recorder {
                      const std::string& progress);
   void write_progress(const std::string& attempt_id, const std::string& progress);
   // candidate: that candidate's sittings alone (another's is never offered).
+  // ask_store false: whether its attempt was kept is asked of the spool alone.
   std::optional<UnfinishedSitting> unfinished_sitting(
-      const std::optional<std::string>& candidate = std::nullopt);
+      const std::optional<std::string>& candidate = std::nullopt, bool ask_store = true);
   void end_sitting(const std::string& attempt_id);
 
  private:

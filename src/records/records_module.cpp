@@ -47,10 +47,17 @@ extern "C" {
 int quiz_recorder_open(const char* target, const char* spool_path, quiz_warn_fn warn, void* context,
                        quiz_recorder** recorder, char** error) {
   return guarded(error, [&] {
-    *recorder = new quiz_recorder{
-        Recorder(target, Spool(spool_path != nullptr ? spool_path : Spool::default_path()),
-                 [warn, context](const std::string& w) { warn(w.c_str(), context); })};
+    *recorder = new quiz_recorder{Recorder(
+        target, Spool(spool_path != nullptr ? spool_path : Spool::default_path()),
+        [warn, context](const std::string& w) { warn(w.c_str(), context); }, {},
+        Recorder::StoreCheck::kLater)};
   });
+}
+
+int quiz_recorder_check_store(quiz_recorder* recorder, char** error) {
+  bool answered = false;
+  const int code = guarded(error, [&] { answered = recorder->recorder.check_store(); });
+  return code == QUIZ_RECORDS_OK && !answered ? QUIZ_RECORDS_FAILED : code;
 }
 
 int quiz_recorder_send_spooled(quiz_recorder* recorder) {
@@ -87,13 +94,13 @@ int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id
   return guarded(error, [&] { recorder->recorder.write_progress(attempt_id, progress); });
 }
 
-int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, const char* candidate,
+int quiz_recorder_unfinished_sitting(quiz_recorder* recorder, const char* candidate, int ask_store,
                                      char** skeleton, char** progress, char** error) {
   *skeleton = nullptr;
   *progress = nullptr;
   return guarded(error, [&] {
     const auto whose = candidate != nullptr ? std::optional<std::string>(candidate) : std::nullopt;
-    if (const auto sitting = recorder->recorder.unfinished_sitting(whose)) {
+    if (const auto sitting = recorder->recorder.unfinished_sitting(whose, ask_store != 0)) {
       *skeleton = copy(sitting->skeleton);
       *progress = copy(sitting->progress);
     }

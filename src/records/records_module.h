@@ -17,12 +17,16 @@ typedef void (*quiz_warn_fn)(const char* warning, void* context);
 
 enum { QUIZ_RECORDS_OK = 0, QUIZ_RECORDS_UNUSABLE = 1, QUIZ_RECORDS_FAILED = 2 };
 
-// Checks the target as at start-up; returns QUIZ_RECORDS_OK and a recorder,
-// or an error code with *error set. A target that cannot be reached now is
-// OK, with one warning. spool_path NULL: the user's own spool.
+// Checks the target as written, asking no store; returns QUIZ_RECORDS_OK and
+// a recorder, or an error code with *error set. spool_path NULL: the user's
+// own spool.
 QUIZ_RECORDS_API int quiz_recorder_open(const char* target, const char* spool_path,
                                         quiz_warn_fn warn, void* context, quiz_recorder** recorder,
                                         char** error);
+// Asks the store, as at start-up: QUIZ_RECORDS_OK when it answered;
+// QUIZ_RECORDS_FAILED when it cannot be reached now (one warning, no error);
+// QUIZ_RECORDS_UNUSABLE with *error set when it can never work.
+QUIZ_RECORDS_API int quiz_recorder_check_store(quiz_recorder* recorder, char** error);
 // Sends what the spool holds for the target; returns how many were sent.
 QUIZ_RECORDS_API int quiz_recorder_send_spooled(quiz_recorder* recorder);
 // Keeps one attempt (as JSON); returns the line for the result screen, or NULL.
@@ -38,10 +42,12 @@ QUIZ_RECORDS_API int quiz_recorder_begin_sitting(quiz_recorder* recorder, const 
 QUIZ_RECORDS_API int quiz_recorder_write_progress(quiz_recorder* recorder, const char* attempt_id,
                                                   const char* progress, char** error);
 // The sitting left unfinished, if any: *skeleton and *progress NULL if none.
-// candidate: that candidate's sittings alone; NULL, anyone's.
+// candidate: that candidate's sittings alone; NULL, anyone's. ask_store 0:
+// whether its attempt was kept already is asked of the spool alone.
 QUIZ_RECORDS_API int quiz_recorder_unfinished_sitting(quiz_recorder* recorder,
-                                                      const char* candidate, char** skeleton,
-                                                      char** progress, char** error);
+                                                      const char* candidate, int ask_store,
+                                                      char** skeleton, char** progress,
+                                                      char** error);
 QUIZ_RECORDS_API int quiz_recorder_end_sitting(quiz_recorder* recorder, const char* attempt_id,
                                                char** error);
 

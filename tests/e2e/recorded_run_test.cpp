@@ -282,6 +282,22 @@ TEST_F(UserRun, AServerThatNeverAnswersNeverFreezesTheWindow) {
   EXPECT_EQ(close_window(), 0);
   const std::string err = quiz->read_stderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the start's warning only: " << err;
+
+  // The next start, with the attempt in the spool and a server slower still
+  // to give up: the window opens within seconds, not after the connection's,
+  // the ping's and the spool's timeouts (18 s); the attempt stays spooled.
+  const std::string slower = target.substr(0, target.rfind('=') + 1) + "6";
+  const auto starting = std::chrono::steady_clock::now();
+  QuizProcess next({"XDG_STATE_HOME=" + state_home}, QuizProcess::Stdout::Capture,
+                   {"--record", slower, "--candidate", "Ada", "--bank", folder + "/one.gift"});
+  const Window next_window = x.find_window(kTitle, 30000);
+  ASSERT_NE(next_window, 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - starting, std::chrono::seconds(10));
+  x.request_close(next_window);
+  EXPECT_EQ(next.wait(40000), 0);  // once the check in hand has given up
+  EXPECT_EQ(command_output("sqlite3 '" + state_home +
+                           "/quiz/spool.sqlite' 'SELECT count(*) FROM pending'"),
+            "1\n");
   close(silent);
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(state_home);
