@@ -49,12 +49,14 @@ TEST(DisplayScale, PixelDistancesFollowTheDotsPerInch) {
 
 class ScaledScreens : public QuizTest {
  protected:
-  // The display as the given dots per inch, and the window at its start size.
+  // The display as the given dots per inch, and the window at its start
+  // size, as the program opens it: never larger than the screen.
   void use_dpi(double dpi) {
     tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(dpi / 72.0)));
     const StartSize start = start_size(DisplayScale::of(tk));
     tk.call("wm", "geometry", ".",
-            std::to_string(start.width) + "x" + std::to_string(start.height));
+            std::to_string(std::min(start.width, winfo("screenwidth", "."))) + "x" +
+                std::to_string(std::min(start.height, winfo("screenheight", "."))));
   }
 
   // Lets layout, the window's growth and the window system's answer settle.
@@ -125,8 +127,10 @@ TEST_P(EveryScale, NoScreenHidesItsButtons) {
   use_dpi(GetParam());
   start_app();
   walk_every_screen();
-  // Fonts and the layout grew together: the window opened at its scaled size.
-  EXPECT_GE(winfo("width", "."), DisplayScale(GetParam()).px(750));
+  // Fonts and the layout grew together: the window opened at its scaled
+  // size, or as wide as the screen when that is narrower.
+  EXPECT_GE(winfo("width", "."),
+            std::min(DisplayScale(GetParam()).px(750), winfo("screenwidth", ".")));
 }
 
 TEST_F(ScaledScreens, AtTheStandardScaleTheWindowNeverChangesSize) {
@@ -142,6 +146,33 @@ TEST_F(ScaledScreens, ScalingIsReadAtWholeDotsPerInch) {
   tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(1280.0 / 339.0 * 25.4 / 72.0)));
   EXPECT_EQ(DisplayScale::of(tk).dpi(), 96);
   EXPECT_EQ(DisplayScale::of(tk).px(655), 655);
+}
+
+// Scaled past what the screen holds (3x on the test screen), a long prompt
+// and its options still wrap within the window, on the question screen and
+// on the answer sheet: no line is cut off at the window's edges.
+TEST_F(ScaledScreens, TextWrapsWithinTheWindowWhateverTheScale) {
+  use_dpi(288);
+  std::string prompt;
+  for (int i = 0; i < 40; ++i) prompt += "Which of these words is the right one? ";
+  start_app({Question{prompt, {prompt + "A", "B"}, "B"}}, devnull());
+  const auto every_text_fits = [&](const std::string& screen) {
+    std::vector<std::string> widgets = children();
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      const auto inner = children(widgets[i]);
+      widgets.insert(widgets.end(), inner.begin(), inner.end());
+      const std::string kind = widget_class(widgets[i]);
+      if (kind != "Label" && kind != "Radiobutton") continue;
+      EXPECT_LE(winfo("reqwidth", widgets[i]), winfo("width", "."))
+          << screen << ": " << text(widgets[i]).substr(0, 40);
+    }
+  };
+  press("Start Quiz and Your Timer");
+  settle();
+  every_text_fits("the question");
+  app->check_answer();  // Confirm: the question is so tall its buttons scroll with it
+  settle();
+  every_text_fits("the result");
 }
 
 // A question with more options than the window holds: the window grows to

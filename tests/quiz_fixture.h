@@ -20,19 +20,38 @@ class QuizTest : public TkTest {
   }
   void start_app() { start_app(make_question_bank(), devnull()); }
 
-  // The child of the main window of the given class whose option has value.
+  // The widget nearest parent (its children first, then theirs) of this class
+  // whose option has value: a scrolling question keeps its buttons in a bar.
   std::optional<std::string> find(const char* class_name, const char* option,
                                   const std::string& value, const std::string& parent = ".") {
-    for (const auto& child : children(parent)) {
-      if (widget_class(child) == class_name && cget(child, option) == value) return child;
+    std::vector<std::string> widgets = children(parent);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      const std::string widget = widgets[i];
+      if (widget_class(widget) == class_name && cget(widget, option) == value) return widget;
+      const auto inner = children(widget);
+      widgets.insert(widgets.end(), inner.begin(), inner.end());
     }
     return std::nullopt;
   }
 
   void press(const std::string& button_text) {
     const auto button = find("Button", "-text", button_text);
-    ASSERT_TRUE(button) << "no button " << button_text;
+    ASSERT_TRUE(button) << "no button " << button_text << " among:" << widget_tree();
     tk.call(*button, "invoke");
+  }
+
+  // Every widget of the window with its class and text, for a failure's message.
+  std::string widget_tree() {
+    std::string tree;
+    std::vector<std::string> widgets = children(".");
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      const std::string widget = widgets[i];
+      tree += "\n  " + widget + " " + widget_class(widget);
+      if (widget_class(widget) == "Button") tree += " " + cget(widget, "-text");
+      const auto inner = children(widget);
+      widgets.insert(widgets.end(), inner.begin(), inner.end());
+    }
+    return tree;
   }
 
   void choose(const std::string& option) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -33,6 +34,7 @@ class WidgetTableTest : public QuizTest {
   void use_dpi(int dpi) {
     tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(dpi / 72.0)));
     scale_ = DisplayScale(dpi);
+    screen_width_ = std::stoi(eval("winfo", "screenwidth", "."));
   }
 
   // Checks path against row: class, every widget option, every pack option.
@@ -99,9 +101,17 @@ class WidgetTableTest : public QuizTest {
     std::string result;
     for (int number = 0; numbers >> number;) {
       if (!result.empty()) result += ' ';
-      result += std::to_string(scale_.px(number));
+      result += std::to_string(option == "-wraplength" ? wrap_length(number) : scale_.px(number));
     }
     return result;
+  }
+
+  // Scaled up, a text wraps no wider than the screen less 80 pixels of the
+  // standard layout's pads (scaled), so a window the screen holds shows it whole.
+  int wrap_length(int standard) const {
+    const int scaled = scale_.px(standard);
+    if (scaled <= standard) return scaled;
+    return std::min(scaled, screen_width_ - scale_.px(80));
   }
 
   // Option -> value of a widget of this class just created under parent.
@@ -149,5 +159,6 @@ class WidgetTableTest : public QuizTest {
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> defaults_;
   std::map<std::string, std::string> aliases_;
   DisplayScale scale_;
+  int screen_width_ = 0;
   std::map<std::string, std::string> pack_defaults_;
 };

@@ -39,7 +39,7 @@ void QuizApp::display_intro() {
 
   const auto intro_title =
       tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
-                 "navy", "-bg", "white", "-wraplength", px(750), "-justify", "center");
+                 "navy", "-bg", "white", "-wraplength", wrap_length(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
   const std::string message = intro_text(question_count(), hooks_.time_limit_minutes);
@@ -58,7 +58,7 @@ void QuizApp::display_intro() {
   } else {
     if (hooks_.intro_note) {
       const auto note = tk_.create("label", master, "-text", *hooks_.intro_note, "-font", arial_12_,
-                                   "-wraplength", px(650), "-justify", "center");
+                                   "-wraplength", wrap_length(650), "-justify", "center");
       tk_.call("pack", note, "-pady", tk::list(px(20), 0));
     }
     const auto start_button =
@@ -74,7 +74,7 @@ void QuizApp::display_intro() {
 void QuizApp::display_resume_offer() {
   resume_command_ = tk_.create_command([this](tk::Args) { resume_offered(); });
   const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
-                               arial_12_, "-wraplength", px(650), "-justify", "center");
+                               arial_12_, "-wraplength", wrap_length(650), "-justify", "center");
   tk_.call("pack", line, "-pady", tk::list(px(20), 0));
   const auto row = tk_.create("frame", master);
   const auto resume =

@@ -34,6 +34,12 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   if (hooks_.listener) announce_.schedule();
 }
 
+int QuizApp::wrap_length(int standard) const {
+  const int scaled = px(standard);
+  if (scaled <= standard) return scaled;  // the standard layout as it always was
+  return std::min(scaled, tk_.screen_size(master).width - px(80));
+}
+
 void QuizApp::resume(std::span<const Question> questions,
                      const std::map<int, std::optional<int>>& answers, int on_show) {
   questions_ = questions;
@@ -118,7 +124,7 @@ void QuizApp::display_question() {
   build_question(master, master);
   if (question_note_) {
     const auto note = tk_.create("label", master, "-text", *question_note_, "-font", arial_12_,
-                                 "-fg", "#B00000", "-wraplength", px(650));
+                                 "-fg", "#B00000", "-wraplength", wrap_length(650));
     tk_.call("pack", note, "-pady", px(5));
   }
   fit_window_.schedule();
@@ -133,11 +139,11 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
 
   const auto number =
       tk_.create("label", body, "-text", "Question " + std::to_string(current_question_index + 1),
-                 "-font", arial_14_, "-justify", "left", "-wraplength", px(650));
+                 "-font", arial_14_, "-justify", "left", "-wraplength", wrap_length(650));
   tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
   const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", arial_14_,
-                                 "-justify", "left", "-wraplength", px(655));
+                                 "-justify", "left", "-wraplength", wrap_length(655));
   tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
            "-anchor", "w");
 
@@ -145,7 +151,7 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
   for (const auto& option : question.options) {
     const auto radio =
         tk_.create("radiobutton", body, "-text", option, "-font", arial_12_, "-variable", *var,
-                   "-value", option, "-wraplength", px(650), "-justify", "left");
+                   "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
     if (hooks_.listener) tk_.call(radio, "configure", "-command", option_chosen_command_);
     if (hooks_.answer_keys) option_buttons_.push_back(radio);

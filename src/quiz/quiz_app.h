@@ -145,6 +145,10 @@ class QuizApp {
   void unbind_sheet_wheel();
   // A pixel distance of the standard layout at the display's scale.
   int px(int standard) const { return scale_.px(standard); }
+  // A text's wrap length at the display's scale; scaled up, never wider
+  // than the screen allows a window to be (less its pads and scrollbar),
+  // so a wrapped line is never cut off at the window's edges.
+  int wrap_length(int standard) const;
   // Once the screen just built is laid out, grows the window if the screen
   // needs more room than it has (window_fit.cpp).
   void fit_window_to_screen();

@@ -24,7 +24,7 @@ void QuizApp::display_result() {
   note_label_.reset();
   if (result_note_) {
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
-                             "#B00000", "-wraplength", px(700));
+                             "#B00000", "-wraplength", wrap_length(700));
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
   }
   display_answer_sheet();
@@ -113,15 +113,15 @@ void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
 
   const auto question_heading = tk_.create(
       "label", sheet, "-text", " Q" + std::to_string(number) + ": " + question.prompt, "-font",
-      arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+      arial_12_bold_, "-anchor", "w", "-justify", "left", "-wraplength", wrap_length(700));
   tk_.call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx", px(20), "-fill", "x");
 
   for (std::size_t k = 0; k < question.options.size(); ++k) {
     const std::string& option = question.options[k];
     const OptionMark mark = mark_option(option == correct_ans, chosen == static_cast<int>(k));
-    const auto option_label =
-        tk_.create("label", sheet, "-text", option_label_text(mark, option), "-font", arial_12_,
-                   "-fg", mark.color, "-anchor", "w", "-justify", "left", "-wraplength", px(700));
+    const auto option_label = tk_.create("label", sheet, "-text", option_label_text(mark, option),
+                                         "-font", arial_12_, "-fg", mark.color, "-anchor", "w",
+                                         "-justify", "left", "-wraplength", wrap_length(700));
     tk_.call("pack", option_label, "-anchor", "w", "-padx", px(20));
   }
 }
@@ -138,7 +138,7 @@ void QuizApp::show_result_note(std::optional<std::string> note) {
   } else if (result_note_) {
     // Where display_result packs it: at the foot, ahead of the sheet.
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
-                             "#B00000", "-wraplength", px(700));
+                             "#B00000", "-wraplength", wrap_length(700));
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
   }
   fit_window_.schedule();
