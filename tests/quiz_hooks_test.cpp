@@ -166,6 +166,35 @@ TEST_F(QuizHooksTest, TheIntroOffersToResumeOrStartANewExam) {
   EXPECT_EQ(shown_question_number(), "Question 1");
 }
 
+// Return on the offer resumes, as Space on the focused Resume does, once,
+// with or without the answer keys bound to the whole window; it never starts
+// a new exam over the sitting left.
+TEST_F(QuizHooksTest, ReturnOnTheResumeOfferResumesOnce) {
+  for (const bool answer_keys : {false, true}) {
+    SCOPED_TRACE(answer_keys ? "with the answer keys" : "without them");
+    std::vector<std::string> calls;
+    QuizHooks hooks;
+    hooks.answer_keys = answer_keys;
+    hooks.resume_offer = QuizHooks::ResumeOffer{
+        "An unfinished exam of Ada.", "Ada", [&] { calls.push_back("resume"); },
+        [&](const std::string&) { calls.push_back("start new"); }};
+    hooks.started = [&](const std::string&) { calls.push_back("started"); };
+    start_with(std::move(hooks));
+    tk.call("update");
+    const std::string focused(tk.call("focus", "-lastfor", ".").str());
+    ASSERT_EQ(text(focused), "Resume") << "focused first";
+    tk.call("focus", "-force", focused);
+    for (const char* key : {"<Return>", "<KP_Enter>"}) {
+      calls.clear();
+      tk.call("event", "generate", focused, std::string(key));
+      tk.call("update");
+      EXPECT_EQ(calls, std::vector<std::string>{"resume"}) << key;
+    }
+    app.reset();
+    for (const auto& child : children()) tk.call("destroy", child);
+  }
+}
+
 // When the intro asks the name, Resume takes only the name the sitting was
 // begun by; a new exam is told the name typed.
 TEST_F(QuizHooksTest, ResumeGoesOnOnlyUnderTheSittingsOwnName) {

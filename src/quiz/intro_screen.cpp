@@ -83,6 +83,11 @@ void QuizApp::display_resume_offer() {
   const auto start_new =
       tk_.create("button", row, "-text", "Start a new exam", "-font", arial_14_, "-padx", px(10),
                  "-pady", px(5), "-command", start_quiz_command_);
+  // Return on the focused Resume resumes, as Space does; break keeps the
+  // window's own Return (the answer keys') from acting a second time.
+  const std::string resume_script = std::string(tk::list(resume_command_).str()) + "\nbreak";
+  for (const char* key : {"<Return>", "<KP_Enter>"})
+    tk_.call("bind", resume, tk_.literal(key), resume_script);
   tk_.call("pack", resume, "-side", "left", "-padx", px(10));
   tk_.call("pack", start_new, "-side", "left", "-padx", px(10));
   tk_.call("pack", row, "-pady", px(30));
