@@ -69,6 +69,9 @@ TEST_F(UserRun, WholeRunByMouseToTheResultScreen) {
   tk.call(canvas, "yview", "moveto", "1.0");
   expect_same_screen("after the scroll bar scrolled down");
 
+  // Resized on the result screen: the listing is not written again.
+  ASSERT_EQ(xdotool({"windowsize", "--sync", std::to_string(window), "900", "650"}), 0);
+  ASSERT_EQ(xdotool({"windowsize", "--sync", std::to_string(window), "760", "420"}), 0);
   EXPECT_EQ(close_window(), 0);
   const std::string listing = expected_listing(bank);
   EXPECT_EQ(quiz->read_stdout(), listing + listing);
