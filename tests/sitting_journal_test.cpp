@@ -8,6 +8,7 @@
 
 #include "exam/answers.h"
 #include "exam/sitting.h"
+#include "records/attempt_json.h"
 #include "records/time_text.h"
 
 namespace {
@@ -46,11 +47,14 @@ TEST(SittingJournal, ASkeletonResumesTheSittingItCameFrom) {
   Sitting::Rules rules;
   rules.order = ShownOrder{{2, 0}, {{1, 0}, {2, 0, 1}}};
   rules.seed = 99;
-  rules.pass_mark = parse_pass_mark("50");
+  rules.pass_mark = parse_pass_mark("62.5");
   Sitting sitting("Ada", kBank, rules, "identity");
   sitting.start("");
   const std::vector<Question> shown = questions_as_shown(kBank, *rules.order);
-  const Attempt skeleton = sitting.finish(Answers(shown), "abandoned");
+  // As the journal holds it: without the key, through its JSON.
+  Attempt written = sitting.finish(Answers(shown), "abandoned");
+  for (AnswerRecord& r : written.answers) r.correct.clear();
+  const Attempt skeleton = attempt_from_json(attempt_to_json(written));
 
   const auto resumed = Sitting::resumed(skeleton, kBank, "identity");
   ASSERT_TRUE(resumed);
@@ -59,9 +63,17 @@ TEST(SittingJournal, ASkeletonResumesTheSittingItCameFrom) {
   Answers answers(shown);
   answers.confirm(0, 0);  // "g": wrong
   answers.confirm(1, 1);  // "a": right
-  EXPECT_EQ(resumed->finish(answers, "confirm").answers,
-            sitting.finish(answers, "confirm").answers);
-  EXPECT_EQ(resumed->finish(answers, "confirm").started_at, skeleton.started_at);
+  // The whole attempt as the sitting itself would have kept it: its answers,
+  // its start, its seed, its pass mark and the outcome (1 of 2 is 50%, not
+  // 62.5%: not passed).
+  Attempt kept = resumed->finish(answers, "confirm");
+  const Attempt expected = sitting.finish(answers, "confirm");
+  EXPECT_EQ(kept.started_at, skeleton.started_at);
+  EXPECT_EQ(kept.seed, std::optional<std::string>("99"));
+  EXPECT_EQ(kept.pass_mark, std::optional<std::string>("62.5"));
+  EXPECT_EQ(kept.passed, std::optional<bool>(false));
+  kept.finished_at = expected.finished_at;
+  EXPECT_EQ(attempt_to_json(kept), attempt_to_json(expected));  // times as kept: to the microsecond
 
   std::vector<Question> edited = kBank;
   edited[0].options[1] = "B";
