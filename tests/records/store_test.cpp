@@ -2,6 +2,7 @@
 // SQLite file, and a database on the suite's PostgreSQL server.
 #include "records/store.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -311,6 +312,77 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
   ASSERT_TRUE(offered) << "a store out of reach cannot say it is kept";
   EXPECT_EQ(offered->attempt_id, unkept.id);
   std::filesystem::remove(spool_path);
+}
+
+namespace {
+
+// Every statement that changes the journal, seen as it starts on its own
+// connection: how many there were, and how many ran on a connection whose
+// synchronous setting (read back from that connection) was not FULL.
+struct JournalWrites {
+  std::string file_suffix;
+  int seen = 0, not_full = 0;
+};
+JournalWrites* watched = nullptr;
+
+int on_statement(unsigned, void*, void* statement, void*) {
+  auto* stmt = static_cast<sqlite3_stmt*>(statement);
+  const std::string_view sql = sqlite3_sql(stmt) != nullptr ? sqlite3_sql(stmt) : "";
+  sqlite3* db = sqlite3_db_handle(stmt);
+  const char* file = sqlite3_db_filename(db, "main");
+  if (watched == nullptr || file == nullptr ||
+      !std::string_view(file).ends_with(watched->file_suffix))
+    return 0;
+  if (!sql.starts_with("INSERT") && !sql.starts_with("UPDATE") && !sql.starts_with("DELETE"))
+    return 0;
+  sqlite3_stmt* query = nullptr;
+  int level = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &query, nullptr) == SQLITE_OK &&
+      sqlite3_step(query) == SQLITE_ROW) {
+    level = sqlite3_column_int(query, 0);
+  }
+  sqlite3_finalize(query);
+  ++watched->seen;
+  if (level != 2) ++watched->not_full;  // 2 is FULL
+  return 0;
+}
+
+int watch_connection(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+// Every connection that writes the journal or the spool, each opened anew,
+// runs with synchronous FULL: a write is on the disk when it returns.
+TEST(SpoolFile, EveryConnectionThatWritesItIsSynchronousFull) {
+  FreshStore store(FreshStore::Kind::kSqlite);
+  const std::string suffix = "-durable-" + random_uuid() + ".sqlite";
+  JournalWrites writes{suffix};
+  watched = &writes;
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch_connection));
+  {
+    Recorder desk(store.target(), Spool(::testing::TempDir() + "/spool" + suffix),
+                  [](const std::string&) {});
+    const Attempt attempt = sample_attempt("durable");
+    desk.begin_sitting(attempt.id, "skeleton", "progress 1");
+    desk.write_progress(attempt.id, "progress 2");
+    desk.end_sitting(attempt.id);
+    const auto unreachable = [](const std::string&) {
+      return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
+    };
+    Recorder down(
+        store.target(), Spool(::testing::TempDir() + "/spool" + suffix), [](const std::string&) {},
+        unreachable);
+    EXPECT_EQ(down.keep(attempt), std::string(Recorder::kSpooledLine));
+    EXPECT_EQ(desk.send_spooled(), 1);
+  }
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watch_connection));
+  watched = nullptr;
+  EXPECT_GE(writes.seen, 5) << "begin, progress, end, spooled, sent";
+  EXPECT_EQ(writes.not_full, 0);
+  std::filesystem::remove(::testing::TempDir() + "/spool" + suffix);
 }
 
 // A spooled row that cannot be read, or that the store refuses for good, is
