@@ -33,17 +33,25 @@ class Faults : public ::testing::TestWithParam<FreshStore::Kind> {
 
 INSTANTIATE_FOR_BOTH_STORES(Faults);
 
+// Each kill comes at a random moment after the driver's first attempt is
+// kept, however slow the machine is to start it and to connect: by then it
+// is saving the next one.
 TEST_P(Faults, KilledAtRandomMomentsTheStoreHoldsWholeAttemptsOrNone) {
   std::mt19937 random(20261215);
-  std::uniform_int_distribution<int> moment_ms(30, 400);
+  std::uniform_int_distribution<int> moment_ms(0, 300);
   for (int run = 0; run < 12; ++run) {
-    const pid_t pid = spawn_driver({"save-forever", fresh->target()}, state_home);
+    int out = -1;
+    const pid_t pid = spawn_driver({"save-forever", fresh->target()}, state_home, -1, &out);
+    char first[5] = {};
+    ASSERT_EQ(read(out, first, sizeof first), static_cast<ssize_t>(sizeof first))
+        << "the driver kept nothing";
     std::this_thread::sleep_for(std::chrono::milliseconds(moment_ms(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    close(out);
   }
   const auto [attempts, broken] = count_whole(*fresh);
-  EXPECT_GT(attempts, 12) << "the driver should have kept some before each kill";
+  EXPECT_GE(attempts, 12) << "one kept before each kill";
   EXPECT_EQ(broken, 0) << "an attempt was kept in part";
   if (GetParam() == FreshStore::Kind::kSqlite) {
     SqliteDb db(fresh->target(), SQLITE_OPEN_READWRITE);

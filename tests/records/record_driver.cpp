@@ -5,7 +5,8 @@
 //   record_driver keep TARGET COUNT   start as the program does (sending what
 //                                     is spooled), then keep COUNT attempts;
 //                                     prints "kept" or the result screen's line
-//   record_driver save-forever TARGET save 30-question attempts until killed
+//   record_driver save-forever TARGET save 30-question attempts until killed,
+//                                     saying "kept" after each
 //   record_driver export TARGET       print how many attempts the store holds
 //   record_driver hold TARGET         write an attempt in a SQLite store and,
 //                                     before committing, wait to be killed
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
     if (mode == "save-forever") {
       const auto store = open_store(target, StoreAccess::kWrite);
       store->create_schema();
-      for (;;) store->save(sample_attempt("driver", 30, 20));
+      for (;;) {
+        store->save(sample_attempt("driver", 30, 20));
+        std::puts("kept");  // the test kills at a moment counted from the first
+        std::fflush(stdout);
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "record_driver: %s\n", e.what());
