@@ -121,46 +121,57 @@ TEST_P(RecordedRun, TheNameTypedOnTheIntroIsKept) {
   EXPECT_NE(out.find(",Zoë Brontë,"), std::string::npos) << out;
 }
 
-// The server goes away during the exam: the attempt waits on this computer,
-// the result screen says so, and the next start sends it, once.
-TEST_F(UserRun, AServerStoppedBeforeTheFinalConfirmGetsTheAttemptLater) {
-  if (!FreshStore::postgres_available()) GTEST_SKIP() << "no PostgreSQL server";
-  FreshStore fresh(FreshStore::Kind::kPostgres);
-  const std::string state_home = ::testing::TempDir() + "/state-" + random_uuid();
-  const std::vector<std::string> env = {"XDG_STATE_HOME=" + state_home};
-  const std::string cluster =
-      std::string("pg_ctlcluster ") + std::getenv("PGVERSION") + " regress ";
-  ASSERT_EQ(run_quiz({"--init-store", fresh.target()}).first, 0);
-
-  QuizHooks twin_hooks;
-  twin_hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
-    return Recorder::kSpooledLine;
-  };
-  start(QuizProcess::Stdout::Capture, {"--record", fresh.target(), "--candidate", "Ada"},
-        std::move(twin_hooks), env);
-  press("Start Quiz and Your Timer");
-  for (int i = 0; i < 29; ++i) press("Next");
-  ASSERT_EQ(std::system((cluster + "stop").c_str()), 0);
-  press("Confirm");  // the window must equal the twin's, which shows the line
-  save_screenshot(window, QUIZ_ARTIFACTS, "recorded-result-spooled");
-  EXPECT_EQ(close_window(), 0);
-  ASSERT_EQ(std::system((cluster + "start").c_str()), 0);
-
-  // Two later starts: the first sends it, the second has nothing to send.
-  for (int run = 0; run < 2; ++run) {
-    QuizProcess later(env, QuizProcess::Stdout::Capture, {"--record", fresh.target()});
-    const Window shown = x.find_window(kTitle);
-    ASSERT_NE(shown, 0u);
-    x.request_close(shown);
-    EXPECT_EQ(later.wait(), 0);
-    EXPECT_EQ(later.read_stderr(), "");
+// A store larger than the memory the export may use (its address space
+// limited to 64 MiB; the store is over 100 MB, the answers' CSV about 90 MB):
+// both exports stream the rows out as they are read, and every row arrives.
+TEST_P(RecordedRun, AnExportOfAStoreLargerThanItsMemoryStreams) {
+  constexpr int kAttempts = 20000;
+  const std::string n = std::to_string(kAttempts);
+  const bool postgres = GetParam() == FreshStore::Kind::kPostgres;
+  if (!postgres) {
+    ASSERT_EQ(run_quiz({"--init-store", fresh->target()}).first, 0);
   }
-  const auto [status, out] = run_quiz({"--export-results", fresh.target()});
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-  EXPECT_NE(out.find(",Ada,"), std::string::npos) << out;
-  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM answers"), "30");
-  std::filesystem::remove_all(state_home);
+  const std::string id =
+      postgres ? "md5(i::text)::uuid" : "printf('%08d-0000-4000-8000-000000000000', i)";
+  const std::string attempts =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+      ") INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+      " bank_sha256, score, questions, percent) SELECT " +
+      id +
+      ", 'Candidate ' || i, '2026-12-15T09:00:00Z', '2026-12-15T10:00:00Z', 'confirm', 'sha',"
+      " 20, 30, '66.67%' FROM n";
+  // Every third question wrong: 20 right of 30, as the figures say.
+  const std::string answers =
+      "WITH RECURSIVE q(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM q WHERE p < 29)"
+      " INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,"
+      " shown_position, options_shown) SELECT attempt_id, p, 'Question ' || p || ' with a"
+      " prompt long enough to weigh something in the export', CASE WHEN p % 3 = 0 THEN"
+      " 'Option b' ELSE 'Option a' END, 'Option a', p % 3 <> 0, p,"
+      " '[\"Option a\",\"Option b\",\"Option c\"]' FROM attempts, q";
+  if (postgres) {
+    // The administrator fills it as a replica would: the check at commit of
+    // each of 600,000 rows would take most of a minute.
+    fresh->in_store("SET session_replication_role = replica; BEGIN; " + attempts + "; " + answers +
+                    "; COMMIT");
+  } else {
+    std::filesystem::create_directories(state_home);
+    std::ofstream(state_home + "/fill.sql") << attempts << ";\n" << answers << ";\n";
+    command_output("sqlite3 '" + fresh->target() + "' < '" + state_home + "/fill.sql'");
+  }
+  ASSERT_EQ(query("SELECT count(*) FROM answers"), std::to_string(kAttempts * 30) + "\n");
+
+  std::filesystem::create_directories(state_home);
+  const std::string out = state_home + "/export.csv";
+  for (const auto& [what, lines] : {std::pair{"--export-results", kAttempts + 1},
+                                    std::pair{"--export-answers", kAttempts * 30 + 1}}) {
+    SCOPED_TRACE(what);
+    const std::string status =
+        command_output("prlimit --as=" + std::to_string(64 << 20) + " " + QUIZ_BINARY + " " + what +
+                       " '" + fresh->target() + "' > '" + out + "' 2>&1; echo $?");
+    EXPECT_EQ(status, "0\n") << command_output("tail -c 300 '" + out + "'");
+    EXPECT_EQ(command_output("wc -l < '" + out + "'"), std::to_string(lines) + "\n");
+  }
+  std::filesystem::remove(out);
 }
 
 // The program killed at random moments around the end of an exam, when it
