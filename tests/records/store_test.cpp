@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -689,6 +690,57 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   }
 }
 
+// Stores of the later schemas, as their releases made them (kept as dumps):
+// a SQLite file is upgraded in place on first use, keeping every attempt as
+// it was (seed, pass mark, outcome, an abandoned one, the order shown), and
+// then takes an abandoned attempt and refuses one whose figures disagree.
+TEST(StoreUpgrade, SqliteStoresOfSchemas2And3AreUpgradedInPlace) {
+  for (const int version : {2, 3}) {
+    SCOPED_TRACE("schema " + std::to_string(version));
+    FreshStore fresh(FreshStore::Kind::kSqlite);
+    ASSERT_EQ(command_output("sqlite3 '" + fresh.target() + "' < " QUIZ_FIXTURES "/store-" +
+                             std::to_string(version) + ".sql && echo made"),
+              "made\n");
+    Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
+                      [](const std::string&) {});
+    EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
+    Attempt abandoned = sample_attempt("left unfinished");
+    abandoned.ended_by = "abandoned";
+    EXPECT_EQ(recorder.keep(abandoned), std::nullopt);
+
+    const auto store = open_store(fresh.target(), StoreAccess::kRead);
+    const auto attempts = store->attempts();
+    ASSERT_EQ(attempts.size(), version == 3 ? 3u : 2u);
+    const std::string drawn = "22222222-0000-4000-8000-00000000000" + std::to_string(version);
+    EXPECT_EQ(attempts[0].attempt_id, drawn);
+    EXPECT_EQ(attempts[0].pass_mark, "62.5");
+    EXPECT_EQ(attempts[0].passed, "false");
+    EXPECT_EQ(attempts[0].percent, "33.3%");
+    if (version == 3) {
+      EXPECT_EQ(attempts[1].ended_by, "abandoned");
+    }
+    EXPECT_EQ(attempts.back().ended_by, "abandoned");
+    // The order shown is kept, not reset to the bank's.
+    std::map<int, std::pair<int, std::optional<std::string>>> shown_and_chosen;
+    for (const auto& a : store->answers(drawn)) {
+      shown_and_chosen[a.position] = {a.shown_position, a.chosen};
+      EXPECT_EQ(a.options_shown, (std::vector<std::string>{"wrong", "right"}));
+    }
+    EXPECT_EQ(shown_and_chosen, (std::map<int, std::pair<int, std::optional<std::string>>>{
+                                    {0, {2, "right"}}, {1, {0, "wrong"}}, {2, {1, std::nullopt}}}));
+
+    SqliteDb db(fresh.target(), SQLITE_OPEN_READWRITE);
+    EXPECT_EQ(
+        text_of(db.run("SELECT seed FROM attempts WHERE attempt_id = ?", {drawn}).at(0).at(0)),
+        "7");
+    EXPECT_TRUE(db.run("PRAGMA foreign_key_check").empty());
+    EXPECT_THROW(db.run("INSERT INTO attempts VALUES ('forged', 'Mallory', 'x', 'y', 'confirm',"
+                        " 'sha', 4, 3, '133.3%', NULL, NULL, NULL)"),
+                 StoreError)
+        << "the upgraded file refuses a score above its questions";
+  }
+}
+
 // On a server the upgrade is an administrator's step: a desk meeting the
 // old tables says to run it, and --init-store does it once.
 TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
@@ -734,4 +786,55 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
   const auto store = open_store(fresh.target(), StoreAccess::kRead);
   ASSERT_EQ(store->attempts().size(), 3u);
   EXPECT_EQ(store->answers("6f1e1a4e-0000-4000-8000-000000000001").at(0).shown_position, 0);
+}
+
+// A server's tables of schema 2: a desk meeting them says to run
+// --init-store, which brings them to this schema, keeping every attempt as
+// it was; they then take an abandoned attempt and check every one at commit.
+TEST(StoreUpgrade, APostgresStoreOfSchema2IsUpgradedByInitStore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  fresh.in_store(R"(CREATE TABLE quiz_schema (version integer NOT NULL);
+    CREATE TABLE attempts (attempt_id uuid PRIMARY KEY, candidate text NOT NULL,
+      started_at timestamptz NOT NULL, finished_at timestamptz NOT NULL,
+      ended_by text NOT NULL CHECK (ended_by IN ('confirm', 'time')), bank_sha256 text NOT NULL,
+      score integer NOT NULL, questions integer NOT NULL, percent text NOT NULL,
+      recorded_at timestamptz NOT NULL DEFAULT clock_timestamp(), seed text, pass_mark text,
+      passed boolean);
+    CREATE TABLE answers (attempt_id uuid NOT NULL REFERENCES attempts (attempt_id),
+      position integer NOT NULL, prompt text NOT NULL, chosen text,
+      correct_answer text NOT NULL, is_correct boolean NOT NULL, shown_position integer,
+      options_shown text, PRIMARY KEY (attempt_id, position));
+    CREATE INDEX attempts_by_finish ON attempts (finished_at);
+    INSERT INTO quiz_schema VALUES (2);
+    INSERT INTO attempts VALUES ('22222222-0000-4000-8000-000000000002', 'Ada', now(), now(),
+      'confirm', 'x', 0, 2, '0.0%', DEFAULT, '7', '62.5', false);
+    INSERT INTO answers VALUES ('22222222-0000-4000-8000-000000000002', 0, 'Q1?', 'b', 'a',
+      false, 1, '["b","a"]'), ('22222222-0000-4000-8000-000000000002', 1, 'Q2?', NULL, 'a',
+      false, 0, '["a","b"]'))");
+  EXPECT_THROW(Recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+                        [](const std::string&) {}),
+               StoreError);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
+  EXPECT_EQ(
+      fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
+      "2," + std::to_string(kSchemaVersion));
+  Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+                [](const std::string&) {});
+  Attempt abandoned = sample_attempt("left unfinished");
+  abandoned.ended_by = "abandoned";
+  EXPECT_EQ(desk.keep(abandoned), std::nullopt);
+  const auto store = open_store(fresh.target(), StoreAccess::kRead);
+  const auto attempts = store->attempts();
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0].pass_mark, "62.5");
+  EXPECT_EQ(attempts[0].passed, "false");
+  EXPECT_EQ(fresh.in_store("SELECT seed FROM attempts WHERE candidate = 'Ada'"), "7");
+  for (const auto& a : store->answers("22222222-0000-4000-8000-000000000002")) {
+    EXPECT_EQ(a.shown_position, 1 - a.position) << "the order shown is kept";
+  }
+  EXPECT_EQ(fresh.in_store("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND "
+                           "tgrelid IN ('attempts'::regclass, 'answers'::regclass)"),
+            "2")
+      << "the attempt check at commit, on both tables";
 }
