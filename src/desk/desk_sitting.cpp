@@ -112,6 +112,11 @@ void DeskSitting::offer_left_unfinished() {
         [this] { resume_left_unfinished(); },
         [this](const std::string& typed) { start_new_over_left_unfinished(typed); }};
     return;
+  } else {
+    // Past every check and still no sitting of this bank: kept, never dropped.
+    keep_valid_part_as_abandoned();
+    hooks_.intro_note = "An unfinished exam" + whose +
+                        " was kept as abandoned: its journal does not fit the question bank.";
   }
   left_.reset();
 }
