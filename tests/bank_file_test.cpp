@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"The sky\nis blue.", {"True", "False"}, "True"},
              {"Old <form>", {"True", "False"}, "False"}}},
         // Read as UTF-8 whatever the declaration says: the bytes were checked.
+        // No <single>: the platform's import takes it as "true", one answer.
         GoodCase{
             "moodlexml_declaring_another_encoding",
             BankFormat::moodlexml,
