@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "questions/bank_identity.h"
+#include "questions/credit.h"
 #include "questions/question_bank.h"
 
 namespace {
@@ -775,6 +776,18 @@ TEST(BankRoundTrip, GiftAikenAndMoodleXmlCarryAllButOuterBlanks) {
   }
 }
 
+// An answer's weight gives full credit at exactly 100 percent, however
+// written; above or below it is partial, and nothing or less is none.
+TEST(AnswerWeight, FullCreditIsExactlyAHundred) {
+  const std::pair<const char*, Credit> cases[] = {
+      {"100", Credit::kFull},      {"100.000", Credit::kFull},    {"0100", Credit::kFull},
+      {"100.5", Credit::kPartial}, {"99.9999", Credit::kPartial}, {"1000", Credit::kPartial},
+      {"50", Credit::kPartial},    {"0", Credit::kNone},          {"0.0", Credit::kNone},
+      {"-100", Credit::kNone},     {"-0.5", Credit::kNone},
+  };
+  for (const auto& [weight, credit] : cases) EXPECT_EQ(credit_of(weight), credit) << weight;
+}
+
 TEST(BankRoundTrip, GiftKeepsItsSpecialCharactersAndBeginnings) {
   const QuestionBank bank = {
       {"[html] ~=#{}:\\ // \\n\nsecond line",
@@ -784,6 +797,8 @@ TEST(BankRoundTrip, GiftKeepsItsSpecialCharactersAndBeginnings) {
       {"Marked", {"%0%h", "%-5%i", "%100%j", "[moodle]k", "[plain]l"}, "%100%j"},
       {"-> ::T:: x", {"a -> b", "True"}, "a -> b"},
       {"Only these", {"True", "False"}, "False"},
+      // A blank line ends a question in the file: kept inside one as \n.
+      {"First paragraph.\n\nSecond paragraph?", {"one\n\ntwo", "three"}, "three"},
       // Texts that would change if read as HTML, the platform's default.
       {"a <b>bold</b> &amp; c", {"x", "y"}, "x"},
       {"Q",

@@ -66,6 +66,8 @@ TEST(ExamTimer, TitleShowsTheTimeLeftAndTheLastFiveMinutesStandOut) {
       {5min + 1s, "Multiple Choice Quiz \u2014 5:01 left"},
       {5min, "Multiple Choice Quiz \u2014 \u26a0 5:00 LEFT"},
       {9s, "Multiple Choice Quiz \u2014 \u26a0 0:09 LEFT"},
+      {60min, "Multiple Choice Quiz \u2014 1:00:00 left"},
+      {59min + 59s, "Multiple Choice Quiz \u2014 59:59 left"},
       {600min, "Multiple Choice Quiz \u2014 10:00:00 left"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExamTimer::title(c.left), c.title);
