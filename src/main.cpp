@@ -16,16 +16,6 @@ namespace {
 
 constexpr const char* kVersion = "1.0.0";
 
-// The configuration files, the user's before the machine's.
-std::vector<ConfigFile> config_files() {
-  std::vector<ConfigFile> files;
-  if (const auto user = user_config_path()) {
-    if (auto file = read_config_file(*user)) files.push_back(std::move(*file));
-  }
-  if (auto file = read_config_file(machine_config_path())) files.push_back(std::move(*file));
-  return files;
-}
-
 // The options from the command line, then the configuration files; nothing
 // with status 2 after one line when they are wrong.
 std::optional<Options> read_options(int argc, char** argv) {
@@ -38,7 +28,7 @@ std::optional<Options> read_options(int argc, char** argv) {
   }
   if (options.help || options.version) return options;
   try {
-    apply_config(options, config_files());
+    apply_config(options, configuration_files(options));
   } catch (const ConfigError& e) {
     print_error(e.what());
     return std::nullopt;

@@ -41,8 +41,10 @@ appstreamcli validate --no-net --pedantic \
   "$work/root/usr/share/metainfo/org.veradune.quiz.metainfo.xml" || fail "AppStream metadata"
 grep -q '<screenshot type="default">' "$work/root/usr/share/metainfo/org.veradune.quiz.metainfo.xml" ||
   fail "no screenshot in the AppStream metadata"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/quiz/quiz.conf ||
-  fail "/etc/quiz/quiz.conf is not a conffile"
+for conffile in /etc/quiz/quiz.conf /etc/quiz/exams/example.exam; do
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx "$conffile" ||
+    fail "$conffile is not a conffile"
+done
 zcat "$work/root/usr/share/doc/quiz/changelog.gz" | head -1 | grep -q '^quiz (1.0.0) ' ||
   fail "the changelog's first entry is not this version"
 
@@ -66,6 +68,10 @@ export XDG_CONFIG_HOME="$work/config"
 [ "$(QUIZ_MACHINE_CONFIG="$work/root/etc/quiz/quiz.conf" "$build/quiz" --export-bank json)" = \
   "$("$work/root/usr/bin/quiz" --export-bank json)" ] ||
   fail "the shipped configuration file changes the bank"
+# The shipped example exam is one the program sits: its bank, the built-in one.
+[ "$("$work/root/usr/bin/quiz" --exam "$work/root/etc/quiz/exams/example.exam" \
+    --export-bank json)" = "$("$work/root/usr/bin/quiz" --export-bank json)" ] ||
+  fail "the shipped example exam cannot be sat"
 # The installed program never lets the environment replace the machine's
 # file: one that would refuse every start is not read.
 printf 'nonsense\n' >"$work/forged.conf"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "exam/exam_keys.h"
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
 
@@ -48,9 +49,20 @@ std::string expand_home(const std::string& value) {
   return home ? *home + value.substr(1) : value;
 }
 
-void check_value(const std::string& path, const std::string& key, ConfigFile::Setting& setting) {
-  if (key == "record" || key == "certificate" || key == "bank") {
+// The keys that name files and folders: "~/" is the home folder, and in an
+// exam file a relative name is beside the exam file (a folder shipped whole).
+bool names_a_file(std::string_view key) {
+  return key == "record" || key == "certificate" || key == "bank" || key == "exam";
+}
+
+void check_value(const std::string& path, const std::string& key, ConfigFile::Setting& setting,
+                 const std::string& folder) {
+  if (names_a_file(key)) {
     setting.value = expand_home(setting.value);
+    const bool is_server = key == "record" && setting.value.find('=') != std::string::npos;
+    if (!folder.empty() && !setting.value.starts_with('/') && !is_server) {
+      setting.value = folder + "/" + setting.value;
+    }
   }
   Options scratch;
   if (const auto fault = find_option(key)->set(scratch, setting.value)) {
@@ -126,14 +138,58 @@ void read_machine_key(ConfigFile& file, const std::string& key,
 
 }  // namespace
 
-ConfigFile parse_config(std::string_view text, const std::string& path) {
-  ConfigFile file{path, {}, {}, 0, std::nullopt, 0};
+namespace {
+
+// The exam file's own keys, read once the whole file is (an intro's lines
+// may follow it); intro and intro-file are one or the other.
+void read_exam_keys(ConfigFile& file, const std::map<std::string, ConfigFile::Setting>& keys) {
+  if (keys.contains("intro") && keys.contains("intro-file")) {
+    fail(file.path, keys.at("intro-file").line, "'intro' and 'intro-file' are one or the other");
+  }
+  const std::string folder = std::filesystem::path(file.path).parent_path().string();
+  for (const auto& [key, setting] : keys) {
+    if (const auto fault = set_exam_key(file.described, key, setting.value, folder)) {
+      fail(file.path, setting.line,
+           "'" + key + "'" + (fault->starts_with(':') ? "" : " ") + *fault);
+    }
+  }
+}
+
+void check_bank_and_format(const ConfigFile& file) {
+  const auto bank = file.settings.find("bank");
+  const auto format = file.settings.find("bank-format");
+  if (format != file.settings.end() && bank == file.settings.end()) {
+    fail(file.path, format->second.line, "'bank-format' needs 'bank' in the same file");
+  }
+  if (bank != file.settings.end() && format == file.settings.end() &&
+      !bank_format_of_path(bank->second.value)) {
+    fail(file.path, bank->second.line,
+         "cannot tell the format of '" + bank->second.value +
+             "' from its name; add 'bank-format = gift', 'aiken', 'json' or 'moodlexml'");
+  }
+}
+
+}  // namespace
+
+ConfigFile parse_config(std::string_view text, const std::string& path, FileKind kind) {
+  ConfigFile file{path, {}, {}, 0, std::nullopt, 0, kind == FileKind::kExam, {}};
+  const std::string folder =
+      kind == FileKind::kExam ? std::filesystem::path(path).parent_path().string() : "";
+  std::map<std::string, ConfigFile::Setting> exam_keys;
+  ConfigFile::Setting* intro = nullptr;  // the intro whose further lines may follow
   int number = 0;
   while (!text.empty()) {
     ++number;
     const auto end = text.find('\n');
-    const std::string_view line = trim_blanks(text.substr(0, end));
+    const std::string_view raw = text.substr(0, end);
+    const std::string_view line = trim_blanks(raw);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (intro != nullptr && !line.empty() && (raw.starts_with(' ') || raw.starts_with('\t'))) {
+      intro->value += '\n';
+      if (line != ".") intro->value += line;
+      continue;
+    }
+    intro = nullptr;
     if (line.empty() || line.starts_with('#')) continue;
 
     const auto equals = line.find('=');
@@ -149,27 +205,33 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
            "'candidate' cannot be set in a file; give --candidate, or let the "
            "first screen ask");
     }
-    if (!is_key(key)) fail(path, number, "unknown key '" + key + "'; the keys are " + key_list());
+    if (kind == FileKind::kExam && key == "exam") {
+      fail(path, number, "an exam file cannot name another exam");
+    }
+    if (kind == FileKind::kExam && is_exam_key(key)) {
+      if (const auto earlier = exam_keys.find(key); earlier != exam_keys.end()) {
+        fail(path, number,
+             "'" + key + "' is already set on line " + std::to_string(earlier->second.line));
+      }
+      auto& kept = exam_keys.emplace(key, std::move(setting)).first->second;
+      if (key == "intro") intro = &kept;
+      continue;
+    }
+    if (!is_key(key)) {
+      fail(path, number,
+           "unknown key '" + key + "'; the keys are " + key_list() +
+               (kind == FileKind::kExam ? ", " + exam_key_list() : std::string()));
+    }
     if (setting.value.empty()) fail(path, number, "'" + key + "' needs a value");
     if (const auto earlier = file.settings.find(key); earlier != file.settings.end()) {
       fail(path, number,
            "'" + key + "' is already set on line " + std::to_string(earlier->second.line));
     }
-    check_value(path, key, setting);
+    check_value(path, key, setting, folder);
     file.settings.emplace(key, std::move(setting));
   }
-
-  const auto bank = file.settings.find("bank");
-  const auto format = file.settings.find("bank-format");
-  if (format != file.settings.end() && bank == file.settings.end()) {
-    fail(path, format->second.line, "'bank-format' needs 'bank' in the same file");
-  }
-  if (bank != file.settings.end() && format == file.settings.end() &&
-      !bank_format_of_path(bank->second.value)) {
-    fail(path, bank->second.line,
-         "cannot tell the format of '" + bank->second.value +
-             "' from its name; add 'bank-format = gift', 'aiken', 'json' or 'moodlexml'");
-  }
+  check_bank_and_format(file);
+  read_exam_keys(file, exam_keys);
   return file;
 }
 
@@ -182,6 +244,21 @@ std::optional<ConfigFile> read_config_file(const std::string& path) {
     fail(path, 0, e.kind() == FileFault::Kind::folder ? "not a regular file" : e.what());
   }
   return parse_config(text, path);
+}
+
+ConfigFile read_exam_file(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = read_regular_file(path, kMaxConfigBytes);
+  } catch (const FileFault& e) {
+    fail(path, 0, e.kind() == FileFault::Kind::folder ? "not a regular file" : e.what());
+  }
+  try {
+    const BankSource text(bytes);  // UTF-8 without a byte-order mark, LF line ends
+    return parse_config(text.text(), path, FileKind::kExam);
+  } catch (const BankError& e) {
+    fail(path, e.at().line, e.what());
+  }
 }
 
 std::string machine_config_path() {
@@ -224,9 +301,27 @@ void check_seed(const Options& options, const std::vector<ConfigFile>& files) {
 
 }  // namespace
 
+std::vector<ConfigFile> configuration_files(const Options& options) {
+  std::vector<ConfigFile> files;
+  if (const auto user = user_config_path()) {
+    if (auto file = read_config_file(*user)) files.push_back(std::move(*file));
+  }
+  if (auto file = read_config_file(machine_config_path())) files.push_back(std::move(*file));
+  check_locks(options, files);  // an exam the machine locks is never read from elsewhere
+  std::optional<std::string> exam = options.exam;
+  for (const ConfigFile& file : files) {
+    if (const auto named = file.settings.find("exam"); !exam && named != file.settings.end()) {
+      exam = named->second.value;
+    }
+  }
+  if (exam) files.insert(files.begin(), read_exam_file(*exam));
+  return files;
+}
+
 void apply_config(Options& options, const std::vector<ConfigFile>& files) {
   check_locks(options, files);
   for (const ConfigFile& file : files) {
+    if (file.exam_file) options.described = file.described;
     for (const auto& [key, setting] : file.settings) {
       if (key == "bank-format") continue;  // goes with its own file's bank, below
       const OptionRow& row = *find_option(key);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exam/exam_description.h"
 #include "exam/options.h"
 
 // One configuration file: "key = value" lines whose keys are long options
@@ -27,6 +28,9 @@ struct ConfigFile {
   // order with --record, which would let a candidate pick their own draw.
   std::optional<bool> allow_seed;
   int allow_seed_line = 0;
+  // An exam file: its own keys besides the rules (title, intro, ...).
+  bool exam_file = false;
+  ExamDescription described;
 };
 
 // A file that cannot be used; what() is "PATH:LINE: what is wrong", or
@@ -36,11 +40,19 @@ class ConfigError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-ConfigFile parse_config(std::string_view text, const std::string& path);
+// A configuration file, or an exam file: the same "key = value" lines, where
+// an exam file may also hold its own keys (exam_keys.h), an intro's further
+// lines indented (a line of " ." for a blank one), and files named relative
+// to its own folder.
+enum class FileKind { kConfig, kExam };
+ConfigFile parse_config(std::string_view text, const std::string& path,
+                        FileKind kind = FileKind::kConfig);
 
 // The file at path, or nothing if there is none; throws ConfigError for one
 // that cannot be read or is wrong.
 std::optional<ConfigFile> read_config_file(const std::string& path);
+// The exam file at path, which must be there; throws ConfigError.
+ConfigFile read_exam_file(const std::string& path);
 
 // The machine's file (/etc/quiz/quiz.conf; the program in its build tree,
 // and no other, takes it from QUIZ_MACHINE_CONFIG, for the tests) and the user's
@@ -48,8 +60,14 @@ std::optional<ConfigFile> read_config_file(const std::string& path);
 std::string machine_config_path();
 std::optional<std::string> user_config_path();
 
+// The files after the command line, highest precedence first: the exam file
+// (named by the command line or by a configuration file), the user's, then
+// the machine's. Throws ConfigError for a file that cannot be used, and for
+// an exam named where the machine's file locks it.
+std::vector<ConfigFile> configuration_files(const Options& options);
+
 // Fills in what the command line left unset, from files given highest
-// precedence first: the user's, then the machine's. A bank and its format
+// precedence first: the exam file, the user's, then the machine's. A bank and its format
 // come from the same place. Throws ConfigError when the command line or the
 // user's file sets a key the machine's file locks, or a file other than the
 // machine's locks keys or allows a seed; and when --seed would choose the

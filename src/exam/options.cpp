@@ -78,6 +78,12 @@ const OptionRow kOptions[] = {
     {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
      [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
      [](const Options& o) { return o.init_store.has_value(); }},
+    {"exam", "FILE", true,
+     "sit the exam FILE describes: its title, intro,\n"
+     "bank and rules in one file (see EXAM FILES in\n"
+     "quiz(1)); the command line still comes first",
+     [](Options& o, const std::string& v) { return text_value(o.exam, v); },
+     [](const Options& o) { return o.exam.has_value(); }},
     {"time-limit", "MINUTES", true,
      "end the exam after MINUTES (1 to 600), counted\n"
      "from Start; the time left shows in the title",

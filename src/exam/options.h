@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exam/exam_description.h"
 #include "exam/order.h"
 #include "exam/pass_mark.h"
 #include "questions/bank_format.h"
@@ -15,8 +16,8 @@
 // What the command line (and the configuration files) ask of one run.
 struct Options {
   bool help = false;
-  bool read_aloud = false;   // the exam spoken, and answered by keys
-  std::optional<int> zoom;   // percent, 100 to 400
+  bool read_aloud = false;  // the exam spoken, and answered by keys
+  std::optional<int> zoom;  // percent, 100 to 400
   bool version = false;
   std::optional<std::string> record;          // where attempts go
   std::optional<std::string> candidate;       // the test-taker's name
@@ -36,6 +37,8 @@ struct Options {
   std::optional<int> draw;                    // questions drawn for each attempt
   std::optional<std::uint64_t> seed;          // replays an attempt's order
   std::optional<PassMark> pass_mark;          // the percentage that passes
+  std::optional<std::string> exam;  // the exam file, whose keys come after the command line's
+  ExamDescription described;        // what the exam file says of its exam
 };
 
 // A command line the program cannot act on; what() is one line naming the fault.

@@ -162,6 +162,72 @@ TEST_F(ConfigFiles, ABadFileIsOneLineNamingItsLineAndExitTwo) {
   EXPECT_EQ(run({"--version"}).status, 0);
 }
 
+// An exam file comes after the command line and before the configuration
+// files, whether the command line names it or a file does; what it names
+// without a leading '/' lies beside it; the machine's locks hold for it.
+TEST_F(ConfigFiles, AnExamFileComesAfterTheCommandLineAndBeforeTheFiles) {
+  fs::create_directories(folder / "exams");
+  std::ofstream(folder / "exams" / "exam.json")
+      << R"({"questions": [{"prompt": "exam", "options": ["a", "b"], "answer": "a"}]})";
+  const std::string exam = path("exams/fire.exam");
+  std::ofstream(exam) << "title = Fire Safety 2027\nbank = exam.json\n";
+  machine("bank = " + path("machine.json") + "\n");
+  user("bank = " + path("user.json") + "\n");
+  EXPECT_EQ(bank_in_use({"--exam", exam}), "exam");
+  EXPECT_EQ(bank_in_use({"--exam", exam, "--bank", path("line.json")}), "line");
+  user("exam = " + exam + "\nbank = " + path("user.json") + "\n");
+  EXPECT_EQ(bank_in_use(), "exam") << "named by the user's file";
+  user("");
+  machine("exam = " + exam + "\n");
+  EXPECT_EQ(bank_in_use(), "exam") << "named by the machine's file";
+
+  const std::string locked_by = " is locked by " + path("machine.conf") + "\n";
+  machine("bank = " + path("machine.json") + "\nlock = bank\n");
+  Outcome o = run({"--exam", exam, "--export-bank", "json"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "quiz: bank" + locked_by);
+  machine("exam = " + exam + "\nlock = exam\n");
+  o = run({"--exam", path("other.exam"), "--export-bank", "json"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "quiz: exam" + locked_by);
+}
+
+// A bad exam file: one line naming the file and its line, exit status 2,
+// nothing written and no window.
+TEST_F(ConfigFiles, ABadExamFileIsOneLineNamingItsLineAndExitTwo) {
+  const std::string exam = path("bad.exam");
+  std::ofstream(path("intro.txt")) << "Welcome.\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"colour = blue\n", ":1: unknown key 'colour'; the keys are record, exam,"},
+      {"title = A\ntitle = B\n", ":2: 'title' is already set on line 1"},
+      {"title =\n", ":1: 'title' needs a value"},
+      {"title = " + std::string(201, 'x') + "\n", ":1: 'title' is longer than 200 characters"},
+      {"organisation = A\tB\n", ":1: 'organisation' holds a control character"},
+      {"intro = Hello\nintro-file = intro.txt\n",
+       ":2: 'intro' and 'intro-file' are one or the other"},
+      {"intro-file = missing.txt\n", ":1: 'intro-file': " + path("missing.txt")},
+      {"attempts = 0\n", ":1: 'attempts' needs a number of attempts from 1 to 1000, not '0'"},
+      {"show-answers = some\n", ":1: 'show-answers' needs all or score-only, not 'some'"},
+      {"screens = fancy\n", ":1: 'screens' needs exam or spec, not 'fancy'"},
+      {"exam = other.exam\n", ":1: an exam file cannot name another exam"},
+      {"# fine\nlock = bank\n", ":2: only " + path("machine.conf") + " may lock keys"},
+      {"title = Caf\xE9\n", ":1: not valid UTF-8 text"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    std::ofstream(exam, std::ios::trunc) << text;
+    const Outcome o = run({"--exam", exam});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.err.starts_with("quiz: " + exam + message)) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  const Outcome o = run({"--exam", path("none.exam")});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err,
+            "quiz: " + path("none.exam") + ": cannot open the file: No such file or directory\n");
+}
+
 // The machine's file can lock keys, so that a candidate cannot change the
 // exam from their own account: the user's file and the command line setting
 // a locked key are refused.

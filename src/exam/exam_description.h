@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What an exam file says of its exam beyond the rules: its names, its intro
+// and how its result is shown. Only an exam file sets these.
+enum class ShowAnswers { kAll, kScoreOnly };
+enum class Screens { kSpec, kExam };
+
+struct ExamDescription {
+  std::optional<std::string> title;              // the window's and the intro's
+  std::optional<std::string> organisation;       // who sets the exam
+  std::optional<std::string> intro;              // the intro's body, line breaks kept
+  std::optional<std::string> certificate_title;  // the certificate's, if not the title
+  std::optional<ShowAnswers> show_answers;
+  std::optional<int> attempts;  // finished attempts a candidate may have; none: any
+  std::optional<Screens> screens;
+
+  bool operator==(const ExamDescription&) const = default;
+};
