@@ -12,8 +12,13 @@
 
 namespace {
 
-const CertificateFields kFields = {"Ada Lovelace", "15 December 2026", "27 out of 30", "90.0%",
-                                   "3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b"};
+const CertificateFields kFields = {"Ada Lovelace",
+                                   "15 December 2026",
+                                   "27 out of 30",
+                                   "90.0%",
+                                   "3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b",
+                                   CertificateFields::kStandardTitle,
+                                   ""};
 
 std::filesystem::path fresh_folder(const char* name) {
   const auto folder = std::filesystem::temp_directory_path() /

@@ -87,9 +87,11 @@ void draw(cairo_t* cr, const CertificateFields& f) {
   cairo_rectangle(cr, 25, 25, kWidth - 50, kHeight - 50);
   cairo_stroke(cr);
   double y = 70;
-  y += draw_text(cr, "Provider Competency Examination Completion Certificate", "DejaVu Sans", 20,
-                 true, y, 80) +
-       44;
+  if (!f.organisation.empty()) {
+    y = 50;
+    y += draw_text(cr, f.organisation, "DejaVu Sans", 14, false, y, 24) + 6;
+  }
+  y += draw_text(cr, f.title, "DejaVu Sans", 20, true, y, 80) + (f.organisation.empty() ? 44 : 30);
   cairo_set_source_rgb(cr, 0, 0, 0);
   y += draw_text(cr, "This certifies that", "DejaVu Sans", 16, false, y, 30) + 14;
   // Shown as typed; bytes that are no UTF-8 become U+FFFD rather than nothing.
@@ -155,8 +157,7 @@ std::string write_certificate(const std::string& folder, const std::string& file
   Output output{temp.fd};
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(write_all, &output, kWidth, kHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
-                                 "Provider Competency Examination Completion Certificate");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, fields.title.c_str());
   cairo_t* cr = cairo_create(surface);
   draw(cr, fields);
   cairo_show_page(cr);

@@ -10,6 +10,11 @@ struct CertificateFields {
   std::string score;    // "27 out of 30"
   std::string percent;  // as the result screen shows it: "90.0%"
   std::string attempt_id;
+  // The exam's own heading, when an exam file gives one; else the standard title.
+  std::string title = kStandardTitle;
+  std::string organisation;  // above the title, when given
+  static constexpr const char* kStandardTitle =
+      "Provider Competency Examination Completion Certificate";
 };
 
 class CertificateError : public std::runtime_error {

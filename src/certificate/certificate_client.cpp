@@ -47,7 +47,7 @@ void check_folder(const std::string& folder) {
   if (module().check_folder(folder.c_str(), &error) != 0) throw Refused(take(error));
 }
 
-std::string write(const std::string& folder, const Attempt& a) {
+std::string write(const std::string& folder, const Attempt& a, const Heading& heading) {
   std::string day = local_date(a.finished_at, "%d %B %Y");
   if (day.starts_with('0')) day.erase(0, 1);
   const std::string score = std::to_string(a.score) + " out of " + std::to_string(a.questions);
@@ -58,7 +58,9 @@ std::string write(const std::string& folder, const Attempt& a) {
   char* error = nullptr;
   if (module().write(folder.c_str(), local_date(a.finished_at, "%Y-%m-%d").c_str(),
                      a.candidate.c_str(), day.c_str(), score.c_str(), percent.c_str(), a.id.c_str(),
-                     &path, &error) != 0) {
+                     heading.title ? heading.title->c_str() : nullptr,
+                     heading.organisation ? heading.organisation->c_str() : nullptr, &path,
+                     &error) != 0) {
     throw Refused(take(error));
   }
   return take(path);

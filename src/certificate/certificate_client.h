@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +15,14 @@ using Refused = modules::Refused;
 // At start-up: throws Refused when certificates cannot be written into folder.
 void check_folder(const std::string& folder);
 
+// The exam's own heading for its certificates: none of it, the standard one.
+struct Heading {
+  std::optional<std::string> title;
+  std::optional<std::string> organisation;
+};
+
 // Writes the certificate of a finished attempt into folder; returns its path
 // or throws Refused.
-std::string write(const std::string& folder, const Attempt& attempt);
+std::string write(const std::string& folder, const Attempt& attempt, const Heading& heading = {});
 
 }  // namespace certificate

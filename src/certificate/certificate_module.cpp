@@ -30,10 +30,17 @@ int quiz_certificate_check_folder(const char* folder, char** error) {
 
 int quiz_certificate_write(const char* folder, const char* file_date, const char* candidate,
                            const char* date, const char* score, const char* percent,
-                           const char* attempt_id, char** path, char** error) {
+                           const char* attempt_id, const char* title, const char* organisation,
+                           char** path, char** error) {
   try {
-    *path =
-        copy(write_certificate(folder, file_date, {candidate, date, score, percent, attempt_id}));
+    CertificateFields fields{candidate,
+                             date,
+                             score,
+                             percent,
+                             attempt_id,
+                             title != nullptr ? title : CertificateFields::kStandardTitle,
+                             organisation != nullptr ? organisation : ""};
+    *path = copy(write_certificate(folder, file_date, fields));
     return 0;
   } catch (const std::exception& e) {
     *error = copy(e.what());

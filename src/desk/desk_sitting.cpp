@@ -39,6 +39,8 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
     journal_.emplace(*recorder_, options.bank.value_or(""));
   }
   hooks_.time_limit_minutes = options.time_limit;
+  hooks_.exam_title = options.described.title;
+  hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
   if (recorder_) offer_left_unfinished();
@@ -212,7 +214,10 @@ std::optional<std::string> DeskSitting::finish(const QuizApp& app) {
     // The journal's last writes first: keeping the attempt ends the journal.
     if (journal_) journal_->flush();
     if (abandoning_.valid()) abandoning_.wait();
-    return save_attempt(recorder_.get(), options_.certificate, attempt);
+    const ExamDescription& exam = options_.described;
+    return save_attempt(
+        recorder_.get(), options_.certificate, attempt,
+        {exam.certificate_title ? exam.certificate_title : exam.title, exam.organisation});
   });
   saving_done_.schedule(kSavingPollMs);
   return std::string(kSavingLine);
@@ -254,8 +259,9 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
     tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
   }
   if (options_.time_limit) {
-    countdown_.emplace(tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)),
-                       [&app] { app.time_up(); });
+    countdown_.emplace(
+        tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)), [&app] { app.time_up(); },
+        options_.described.title.value_or("Multiple Choice Quiz"));
   }
 }
 

@@ -19,7 +19,8 @@ std::optional<std::string> keep_attempt(records::Recorder& recorder, const Attem
 
 std::optional<std::string> save_attempt(records::Recorder* recorder,
                                         const std::optional<std::string>& certificate_folder,
-                                        const Attempt& attempt) {
+                                        const Attempt& attempt,
+                                        const certificate::Heading& heading) {
   std::optional<std::string> note;
   if (recorder != nullptr) note = keep_attempt(*recorder, attempt);
   if (certificate_folder && attempt.passed == false) {
@@ -28,7 +29,7 @@ std::optional<std::string> save_attempt(records::Recorder* recorder,
   } else if (certificate_folder) {
     // The record is kept whatever becomes of the certificate.
     try {
-      certificate::write(*certificate_folder, attempt);
+      certificate::write(*certificate_folder, attempt, heading);
     } catch (const std::exception& e) {
       const std::string line = std::string("The certificate could not be written: ") + e.what();
       note = note ? *note + "\n" + line : line;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "certificate/certificate_client.h"
 #include "records/attempt.h"
 #include "records/records_client.h"
 
@@ -20,4 +21,5 @@ std::optional<std::string> keep_attempt(records::Recorder& recorder, const Attem
 // window.
 std::optional<std::string> save_attempt(records::Recorder* recorder,
                                         const std::optional<std::string>& certificate_folder,
-                                        const Attempt& attempt);
+                                        const Attempt& attempt,
+                                        const certificate::Heading& heading = {});

@@ -43,9 +43,9 @@ std::string ExamTimer::clock_text(std::chrono::seconds left) {
   return text;
 }
 
-std::string ExamTimer::title(std::chrono::seconds left) {
+std::string ExamTimer::title(std::chrono::seconds left, const std::string& exam_title) {
   if (left <= std::chrono::minutes(5)) {
-    return "Multiple Choice Quiz \u2014 \u26a0 " + clock_text(left) + " LEFT";
+    return exam_title + " \u2014 \u26a0 " + clock_text(left) + " LEFT";
   }
-  return "Multiple Choice Quiz \u2014 " + clock_text(left) + " left";
+  return exam_title + " \u2014 " + clock_text(left) + " left";
 }

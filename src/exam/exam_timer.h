@@ -27,7 +27,8 @@ class ExamTimer {
   // "39:58"; over an hour "1:05:00".
   static std::string clock_text(std::chrono::seconds left);
   // The window title while the countdown runs; the last five minutes stand out.
-  static std::string title(std::chrono::seconds left);
+  static std::string title(std::chrono::seconds left,
+                           const std::string& exam_title = "Multiple Choice Quiz");
 
  private:
   std::chrono::minutes limit_;

@@ -1,8 +1,12 @@
 #include "quiz/countdown.h"
 
 Countdown::Countdown(tk::Interp& tk, std::string window, ExamTimer timer,
-                     std::function<void()> time_up)
-    : tk_(tk), window_(std::move(window)), timer_(std::move(timer)), time_up_(std::move(time_up)) {}
+                     std::function<void()> time_up, std::string title)
+    : tk_(tk),
+      window_(std::move(window)),
+      timer_(std::move(timer)),
+      time_up_(std::move(time_up)),
+      title_(std::move(title)) {}
 
 void Countdown::start(std::chrono::milliseconds used) {
   timer_.start(used);
@@ -14,13 +18,13 @@ void Countdown::stop() {
   if (!running_) return;
   running_ = false;
   next_tick_.cancel();
-  if (tk_.exists(window_)) tk_.call("wm", "title", window_, "Multiple Choice Quiz");
+  if (tk_.exists(window_)) tk_.call("wm", "title", window_, title_);
 }
 
 void Countdown::tick() {
   if (!running_ || !tk_.exists(window_)) return;
   const auto left = timer_.remaining();
-  tk_.call("wm", "title", window_, ExamTimer::title(left));
+  tk_.call("wm", "title", window_, ExamTimer::title(left, title_));
   if (left.count() == 0) {
     stop();
     time_up_();

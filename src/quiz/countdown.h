@@ -11,7 +11,9 @@
 // callback is cancelled by stop() and when it is destroyed.
 class Countdown {
  public:
-  Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up);
+  // title: the window's title without the time (the exam's own, or the standard one).
+  Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up,
+            std::string title = "Multiple Choice Quiz");
 
   void start(std::chrono::milliseconds used = {});  // Start was pressed, or a sitting resumed
   std::chrono::milliseconds used() const { return timer_.used(); }
@@ -28,4 +30,5 @@ class Countdown {
   std::function<void()> time_up_;
   bool running_ = false;
   tk::TimerCall next_tick_{[this] { tick(); }, tk_.raw()};
+  std::string title_;
 };

@@ -33,7 +33,7 @@ std::string intro_text(int question_count, std::optional<int> minutes) {
 }  // namespace
 
 void QuizApp::display_intro() {
-  tk_.call("wm", "title", master, "Multiple Choice Quiz");
+  tk_.call("wm", "title", master, window_title());
   current_question_index = 0;
   answers_.clear();
 

@@ -89,8 +89,8 @@ void QuizApp::clear_screen() {
 }
 
 void QuizApp::display_title() {
-  title_label = tk_.create("label", master, "-text", "Multiple Choice Quiz", "-font",
-                           arial_20_bold_, "-fg", "navy", "-bg", "white");
+  title_label = tk_.create("label", master, "-text", window_title(), "-font", arial_20_bold_, "-fg",
+                           "navy", "-bg", "white");
   tk_.call("pack", *title_label, "-pady", tk::list(px(10), px(20)));
 }
 

@@ -57,6 +57,11 @@ struct QuizHooks {
   // confirms, Page Up and Page Down move, F5 tells the screen again and F6
   // the option chosen.
   bool answer_keys = false;
+  // The exam's own title, for the window and over question 1.
+  std::optional<std::string> exam_title;
+  // The result screen shows the answer sheet (the key); without it, the
+  // score alone (the prompts are still listed).
+  bool answer_sheet = true;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -143,6 +148,7 @@ class QuizApp {
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);
   void unbind_sheet_wheel();
+  std::string window_title() const { return hooks_.exam_title.value_or("Multiple Choice Quiz"); }
   // A pixel distance of the standard layout at the display's scale.
   int px(int standard) const { return scale_.px(standard); }
   // A text's wrap length at the display's scale; scaled up, never wider

@@ -11,6 +11,21 @@ namespace {
 // Mouse-wheel events as X11 (buttons 4 and 5) and other platforms deliver them.
 constexpr const char* kWheelEvents[] = {"<Button-4>", "<Button-5>", "<MouseWheel>"};
 
+// The prompts as the listing has them, in one text: one write per listing,
+// so a reader of a pipe gets it whole and at once.
+std::string prompt_listing(std::span<const Question> questions) {
+  std::string listing;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    listing += "\nQ";
+    listing += std::to_string(i + 1);
+    listing += ". ";
+    // A terminal takes an escape sequence in a prompt for a command.
+    listing += escape_controls(questions[i].prompt, true);
+    listing += '\n';
+  }
+  return listing;
+}
+
 }  // namespace
 
 void QuizApp::display_result() {
@@ -79,6 +94,12 @@ void QuizApp::display_answer_sheet() {
   tk_.call("pack", container, "-fill", "both", "-expand", 1, "-padx", px(10), "-pady", px(10));
   sheet_container_ = container;
 
+  // Score only: the key is not shown, and the prompts are listed as always.
+  if (!hooks_.answer_sheet) {
+    listing_out_.write(prompt_listing(questions_));
+    return;
+  }
+
   const auto [canvas, scrollbar, scrollable_frame] = make_scrolling_area(container);
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
@@ -88,19 +109,8 @@ void QuizApp::display_answer_sheet() {
       tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font", arial_18_bold_);
   tk_.call("pack", sheet_title, "-pady", px(10));
 
-  std::string listing;
-  for (int i = 1; i <= question_count(); ++i) {
-    display_sheet_entry(scrollable_frame, i);
-    const Question& question = questions_[static_cast<std::size_t>(i - 1)];
-    listing += "\nQ";
-    listing += std::to_string(i);
-    listing += ". ";
-    // A terminal takes an escape sequence in a prompt for a command.
-    listing += escape_controls(question.prompt, true);
-    listing += '\n';
-  }
-  // One write per listing, so a reader of a pipe gets it whole and at once.
-  listing_out_.write(listing);
+  for (int i = 1; i <= question_count(); ++i) display_sheet_entry(scrollable_frame, i);
+  listing_out_.write(prompt_listing(questions_));
   sheet_room_ = SheetRoom{canvas, sheet_title};
 }
 

@@ -46,8 +46,8 @@ class UserRun : public ::testing::Test {
              const std::vector<std::string>& args = {}, QuizHooks twin_hooks = {},
              const std::vector<std::string>& env_changes = {}) {
     quiz = std::make_unique<QuizProcess>(env_changes, stdout_mode, args);
-    window = x.find_window(kTitle);
-    if (window == 0) throw std::runtime_error("no window titled " + kTitle);
+    window = x.find_window(title);
+    if (window == 0) throw std::runtime_error("no window titled " + title);
 
     // The twin stands below the real window, clear of it and of the pointer's resting place.
     const StartSize size = start_size(DisplayScale::of(tk));
@@ -64,6 +64,8 @@ class UserRun : public ::testing::Test {
   // Off where which window holds the keyboard focus shows on the intro (a
   // name entry's cursor), and that screen is checked otherwise.
   bool compare_intro = true;
+  // The window's title, by which start finds it: an exam file's own, say.
+  std::string title = kTitle;
 
   // The child of parent (recursively) of the given class whose option has value.
   std::optional<std::string> twin_widget(const char* widget_class, const char* option,

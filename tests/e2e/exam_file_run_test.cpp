@@ -1,0 +1,59 @@
+// An exam file run as a desk runs it: its title on the window and over
+// question 1, a result that shows the score and not the key, and a
+// certificate headed with the exam's own names.
+#include <filesystem>
+#include <fstream>
+
+#include "command_output.h"
+#include "e2e/user_run.h"
+#include "questions/bank_file.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
+  const fs::path folder = fs::temp_directory_path() / ("quiz-exam-" + std::to_string(getpid()));
+  fs::create_directories(folder / "certificates");
+  std::ofstream(folder / "fire.gift") << "Which way out? {=The stairs ~The lift}\n\n"
+                                         "Which alarm? {=The red one ~None}\n";
+  std::ofstream(folder / "fire.exam") << "title = Fire Safety 2027\n"
+                                         "organisation = Veradune Facilities\n"
+                                         "certificate-title = Fire Warden Certificate\n"
+                                         "bank = fire.gift\n"
+                                         "certificate = certificates\n"
+                                         "pass-mark = 50\n"
+                                         "show-answers = score-only\n";
+  bank = read_bank_file((folder / "fire.gift").string(), BankFormat::gift);
+  QuizHooks twin_hooks;
+  twin_hooks.exam_title = "Fire Safety 2027";
+  twin_hooks.answer_sheet = false;
+  twin_hooks.pass_mark = parse_pass_mark("50");
+  title = "Fire Safety 2027";
+  start(QuizProcess::Stdout::Capture,
+        {"--exam", (folder / "fire.exam").string(), "--candidate", "Ada Lovelace"},
+        std::move(twin_hooks), {"QUIZ_MACHINE_CONFIG=/nonexistent"});
+  EXPECT_EQ(x.title(window), "Fire Safety 2027");
+  press("Start Quiz and Your Timer");  // the exam's title over question 1
+  choose(bank[0].answer);
+  press("Confirm");
+  choose(bank[1].options[1]);
+  // 1 of 2, 50%: passed; no answer sheet. The line saying the result is
+  // being saved goes once the certificate is written, as the twin has it.
+  press("Confirm");
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-file-score-only");
+  EXPECT_EQ(close_window(), 0);
+  const std::string listing = expected_listing(bank);
+  EXPECT_EQ(quiz->read_stdout(), listing + listing) << "the prompts are listed as always";
+
+  std::vector<fs::path> pdfs;
+  for (const auto& entry : fs::directory_iterator(folder / "certificates")) {
+    pdfs.push_back(entry.path());
+  }
+  ASSERT_EQ(pdfs.size(), 1u);
+  const std::string text = command_output("pdftotext '" + pdfs[0].string() + "' -");
+  for (const char* expected : {"Veradune Facilities", "Fire Warden Certificate", "Ada Lovelace",
+                               "1 out of 2", "pass mark 50%"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
+  EXPECT_EQ(text.find("Provider Competency"), std::string::npos) << text;
+  fs::remove_all(folder);
+}
