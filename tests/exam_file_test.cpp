@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exam/config_file.h"
+#include "exam/exam_intro.h"
 
 TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
   const ConfigFile file = parse_config(
@@ -43,4 +44,40 @@ TEST(ExamFile, TheIntroEndsWhereItsIndentedLinesDo) {
   EXPECT_EQ(config.settings.at("bank").value, "questions.gift") << "a configuration file's stay";
   EXPECT_THROW(parse_config("title = Fire\n", "/etc/quiz/quiz.conf"), ConfigError)
       << "an exam's own keys belong in an exam file";
+}
+
+// The intro tells what this attempt will be, and names the button it has.
+TEST(ExamIntro, SaysWhatThisAttemptWillBe) {
+  IntroFacts plain;
+  plain.questions = 1;
+  EXPECT_EQ(exam_intro(plain), (ExamIntro{"Welcome to Veradune!",
+                                          "This exam has 1 question.\n"
+                                          "There is no time limit.\n"
+                                          "No certificate is written.\n"
+                                          "\n"
+                                          "Press 'Start the exam' when you are ready.",
+                                          "Start the exam"}));
+  IntroFacts full;
+  full.title = "Fire Safety 2027";
+  full.text = "Read each question to its end.\n\nTake your time.";
+  full.questions = 8;
+  full.minutes = 1;
+  full.pass_mark = parse_pass_mark("66.67");
+  full.certificate = true;
+  full.candidate = "Ada Lovelace";
+  EXPECT_EQ(exam_intro(full), (ExamIntro{"Fire Safety 2027",
+                                         "Read each question to its end.\n\nTake your time.\n\n"
+                                         "This exam has 8 questions.\n"
+                                         "You have 1 minute from Start.\n"
+                                         "The pass mark is 66.67%.\n"
+                                         "A certificate is written when you pass.\n"
+                                         "Candidate: Ada Lovelace\n"
+                                         "\n"
+                                         "Press 'Start the exam and the timer' when you are ready.",
+                                         "Start the exam and the timer"}));
+  full.pass_mark.reset();
+  full.minutes = 90;
+  const std::string message = exam_intro(full).message;
+  EXPECT_NE(message.find("You have 90 minutes from Start."), std::string::npos) << message;
+  EXPECT_NE(message.find("A certificate is written when you finish."), std::string::npos);
 }

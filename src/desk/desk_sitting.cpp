@@ -40,6 +40,7 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   }
   hooks_.time_limit_minutes = options.time_limit;
   hooks_.exam_title = options.described.title;
+  if (options.exam) hooks_.intro = told_intro();
   hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
@@ -129,6 +130,19 @@ SittingProgress DeskSitting::progress_now() const {
   progress.time_used =
       time_used_on_resume(left_->skeleton, progress, std::chrono::system_clock::now());
   return progress;
+}
+
+// What this attempt will be, as an exam file's intro tells it.
+ExamIntro DeskSitting::told_intro() const {
+  IntroFacts facts;
+  facts.title = options_.described.title;
+  facts.text = options_.described.intro;
+  facts.questions = static_cast<int>(shown_questions_.size());
+  facts.minutes = options_.time_limit;
+  facts.pass_mark = options_.pass_mark;
+  facts.certificate = options_.certificate.has_value();
+  facts.candidate = options_.candidate;
+  return exam_intro(facts);
 }
 
 RulesInForce DeskSitting::rules_in_force() const {

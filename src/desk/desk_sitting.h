@@ -57,6 +57,7 @@ class DeskSitting {
   void keep_as_abandoned();
   void keep_valid_part_as_abandoned();
   RulesInForce rules_in_force() const;
+  ExamIntro told_intro() const;
   SittingProgress progress_now() const;
   void resume_left_unfinished();
   void follow_the_sitting();

@@ -37,17 +37,22 @@ void QuizApp::display_intro() {
   current_question_index = 0;
   answers_.clear();
 
+  const std::string heading = hooks_.intro ? hooks_.intro->heading : "Welcome to Veradune!";
   const auto intro_title =
-      tk_.create("label", master, "-text", "Welcome to Veradune!", "-font", arial_20_bold_, "-fg",
-                 "navy", "-bg", "white", "-wraplength", wrap_length(750), "-justify", "center");
+      tk_.create("label", master, "-text", heading, "-font", arial_20_bold_, "-fg", "navy", "-bg",
+                 "white", "-wraplength", wrap_length(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
-  const std::string message = intro_text(question_count(), hooks_.time_limit_minutes);
+  const std::string message = hooks_.intro
+                                  ? hooks_.intro->message
+                                  : intro_text(question_count(), hooks_.time_limit_minutes);
   const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
                                         "-bg", "white", "-justify", "center");
+  // An organisation's own text wraps within the window; the standard one has its own breaks.
+  if (hooks_.intro) tk_.call(intro_message, "configure", "-wraplength", wrap_length(650));
   tk_.call("pack", intro_message, "-pady", px(10));
   if (hooks_.listener) {
-    intro_texts_ = {"Welcome to Veradune!", message};
+    intro_texts_ = {heading, message};
     if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
     if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
     if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
@@ -61,10 +66,11 @@ void QuizApp::display_intro() {
                                    "-wraplength", wrap_length(650), "-justify", "center");
       tk_.call("pack", note, "-pady", tk::list(px(20), 0));
     }
-    const auto start_button =
-        tk_.create("button", master, "-text", "Start Quiz and Your Timer", "-font", arial_14_,
-                   "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady", px(5), "-command",
-                   start_quiz_command_);
+    const std::string start_label =
+        hooks_.intro ? hooks_.intro->start_label : "Start Quiz and Your Timer";
+    const auto start_button = tk_.create("button", master, "-text", start_label, "-font", arial_14_,
+                                         "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady",
+                                         px(5), "-command", start_quiz_command_);
     tk_.call("pack", start_button, "-pady", px(30));
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exam/answers.h"
+#include "exam/exam_intro.h"
 #include "exam/pass_mark.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
@@ -59,6 +60,8 @@ struct QuizHooks {
   bool answer_keys = false;
   // The exam's own title, for the window and over question 1.
   std::optional<std::string> exam_title;
+  // The intro of an exam file's exam, in place of the standard welcome.
+  std::optional<ExamIntro> intro;
   // The result screen shows the answer sheet (the key); without it, the
   // score alone (the prompts are still listed).
   bool answer_sheet = true;

@@ -1,6 +1,7 @@
-// An exam file run as a desk runs it: its title on the window and over
-// question 1, a result that shows the score and not the key, and a
-// certificate headed with the exam's own names.
+// An exam file run as a desk runs it: its title on the window, its intro
+// telling what the attempt will be, its title over question 1, a result that
+// shows the score and not the key, and a certificate headed with the exam's
+// own names.
 #include <filesystem>
 #include <fstream>
 
@@ -21,18 +22,33 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
                                          "bank = fire.gift\n"
                                          "certificate = certificates\n"
                                          "pass-mark = 50\n"
-                                         "show-answers = score-only\n";
+                                         "show-answers = score-only\n"
+                                         "intro = Two questions before you go on site.\n"
+                                         "  .\n"
+                                         "  Take your time.\n";
   bank = read_bank_file((folder / "fire.gift").string(), BankFormat::gift);
   QuizHooks twin_hooks;
   twin_hooks.exam_title = "Fire Safety 2027";
   twin_hooks.answer_sheet = false;
   twin_hooks.pass_mark = parse_pass_mark("50");
+  twin_hooks.intro = ExamIntro{"Fire Safety 2027",
+                               "Two questions before you go on site.\n\nTake your time.\n\n"
+                               "This exam has 2 questions.\n"
+                               "There is no time limit.\n"
+                               "The pass mark is 50%.\n"
+                               "A certificate is written when you pass.\n"
+                               "Candidate: Ada Lovelace\n"
+                               "\n"
+                               "Press 'Start the exam' when you are ready.",
+                               "Start the exam"};
   title = "Fire Safety 2027";
   start(QuizProcess::Stdout::Capture,
         {"--exam", (folder / "fire.exam").string(), "--candidate", "Ada Lovelace"},
         std::move(twin_hooks), {"QUIZ_MACHINE_CONFIG=/nonexistent"});
+  // The intro, compared with its twin as it is started: the exam's own texts.
   EXPECT_EQ(x.title(window), "Fire Safety 2027");
-  press("Start Quiz and Your Timer");  // the exam's title over question 1
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-file-intro");
+  press("Start the exam");  // the exam's title over question 1
   choose(bank[0].answer);
   press("Confirm");
   choose(bank[1].options[1]);
