@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the four bank-reader fuzzers side by side for SECONDS each (0: until
-# stopped), starting from the seed corpus in fuzz/corpus. What they find new
+# Runs the fuzzers side by side (the four bank readers', the exam file's)
+# for SECONDS each (0: until stopped), starting from the seed corpus in fuzz/corpus. What they find new
 # goes to a scratch folder, not the repository; a crash leaves its input in
 # the fuzz build folder and fails the run. Add such an input to fuzz/corpus/
 # once it is mended, so that every build checks it again.
@@ -11,8 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+fuzzers=(gift aiken json moodlexml exam_file)
 pids=()
-for format in gift aiken json moodlexml; do
+for format in "${fuzzers[@]}"; do
   mkdir -p "$scratch/$format"
   "$build/fuzz/${format}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/crash-$format-" \
@@ -20,8 +21,8 @@ for format in gift aiken json moodlexml; do
   pids+=($!)
 done
 status=0
-for i in 0 1 2 3; do
-  format=$(echo gift aiken json moodlexml | cut -d' ' -f$((i + 1)))
+for i in "${!fuzzers[@]}"; do
+  format=${fuzzers[$i]}
   if wait "${pids[$i]}"; then
     echo "$format: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/fuzz-$format.log")"
   else

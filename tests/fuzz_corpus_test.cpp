@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "bank_round_trip.h"
+#include "exam/config_file.h"
+#include "questions/bank_source.h"
 
 TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
   const std::pair<const char*, BankFormat> formats[] = {{"gift", BankFormat::gift},
@@ -25,4 +27,24 @@ TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
     }
     EXPECT_GT(inputs, 0) << name;
   }
+}
+
+TEST(FuzzCorpus, EveryKeptExamFileIsReadOrRefusedWithItsPlace) {
+  int inputs = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(QUIZ_FUZZ_CORPUS) / "exam_file")) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+    const std::string input = bytes.str();
+    if (input.empty()) continue;
+    const FileKind kind = input[0] % 2 == 0 ? FileKind::kExam : FileKind::kConfig;
+    try {
+      parse_config(BankSource(std::string_view(input).substr(1)).text(), "/nonexistent/fuzz.exam",
+                   kind);
+    } catch (const ConfigError&) {
+    } catch (const BankError&) {
+    }
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
 }
