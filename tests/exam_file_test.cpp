@@ -36,10 +36,23 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
 // An intro's lines end at a blank line or a comment; an indented key after
 // them is a key again. Files named without a leading '/' lie beside the exam.
 TEST(ExamFile, TheIntroEndsWhereItsIndentedLinesDo) {
-  const ConfigFile file = parse_config("intro = One.\n  Two.\n\n  bank = questions.gift\n",
-                                       "/srv/exams/a.exam", FileKind::kExam);
+  const ConfigFile file = parse_config(
+      "intro = One.\n  Two.\n\n  bank = questions.gift\ncertificate = ~/certificates\n"
+      "record = postgresql://desk@db/exams\n",
+      "/srv/exams/a.exam", FileKind::kExam);
   EXPECT_EQ(file.described.intro, "One.\nTwo.");
   EXPECT_EQ(file.settings.at("bank").value, "/srv/exams/questions.gift");
+  EXPECT_EQ(file.settings.at("record").value, "postgresql://desk@db/exams") << "a server's";
+  EXPECT_FALSE(file.settings.at("certificate").value.starts_with("/srv/exams/"))
+      << "the home folder's";
+  EXPECT_EQ(parse_config("record = results.sqlite\n", "/srv/exams/a.exam", FileKind::kExam)
+                .settings.at("record")
+                .value,
+            "/srv/exams/results.sqlite");
+  EXPECT_EQ(parse_config("record = service=exams\n", "/srv/exams/a.exam", FileKind::kExam)
+                .settings.at("record")
+                .value,
+            "service=exams");
   const ConfigFile config = parse_config("bank = questions.gift\n", "/etc/quiz/quiz.conf");
   EXPECT_EQ(config.settings.at("bank").value, "questions.gift") << "a configuration file's stay";
   EXPECT_THROW(parse_config("title = Fire\n", "/etc/quiz/quiz.conf"), ConfigError)
