@@ -74,6 +74,19 @@ Fault attempts_value(std::optional<int>& field, const std::string& value) {
   return std::nullopt;
 }
 
+// One of two named values: "needs all or score-only, not 'x'" otherwise.
+template <class Value>
+Fault one_of(std::optional<Value>& field, const std::string& value,
+             const std::pair<const char*, Value> (&names)[2]) {
+  for (const auto& [name, named] : names) {
+    if (value == name) {
+      field = named;
+      return std::nullopt;
+    }
+  }
+  return std::string("needs ") + names[0].first + " or " + names[1].first + ", not '" + value + "'";
+}
+
 }  // namespace
 
 bool is_exam_key(std::string_view key) {
@@ -98,24 +111,11 @@ Fault set_exam_key(ExamDescription& exam, std::string_view key, const std::strin
   if (key == "intro-file") return intro_file_value(exam.intro, value, folder);
   if (key == "attempts") return attempts_value(exam.attempts, value);
   if (key == "show-answers") {
-    if (value == "all") {
-      exam.show_answers = ShowAnswers::kAll;
-    } else if (value == "score-only") {
-      exam.show_answers = ShowAnswers::kScoreOnly;
-    } else {
-      return "needs all or score-only, not '" + value + "'";
-    }
-    return std::nullopt;
+    return one_of(exam.show_answers, value,
+                  {{"all", ShowAnswers::kAll}, {"score-only", ShowAnswers::kScoreOnly}});
   }
   if (key == "screens") {
-    if (value == "exam") {
-      exam.screens = Screens::kExam;
-    } else if (value == "spec") {
-      exam.screens = Screens::kSpec;
-    } else {
-      return "needs exam or spec, not '" + value + "'";
-    }
-    return std::nullopt;
+    return one_of(exam.screens, value, {{"exam", Screens::kExam}, {"spec", Screens::kSpec}});
   }
   return "is not a key of an exam file";
 }
