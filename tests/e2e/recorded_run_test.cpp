@@ -330,6 +330,11 @@ TEST_F(UserRun, ANameThatCannotBeKeptIsRefusedOnTheIntro) {
     return command_output("convert '" + shot + "' -format %c histogram:info:- | grep -ci b00000") !=
            "0\n";
   };
+  // The lone surrogate gets a key of its own first (keycode 248 has none):
+  // xdotool would otherwise lend it one for the instant of the press and
+  // take it back, and a window that reads the keyboard map after that sees
+  // no character at all.
+  ASSERT_EQ(run_command({"xmodmap", "-e", "keycode 248 = UD800"}), 0);
   ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
   ASSERT_EQ(xdotool({"type", "--delay", "20", "Ada"}), 0);
   ASSERT_EQ(xdotool({"key", "UD800"}), 0);
@@ -337,8 +342,12 @@ TEST_F(UserRun, ANameThatCannotBeKeptIsRefusedOnTheIntro) {
   const auto start_button = twin_widget("Button", "-text", "Start Quiz and Your Timer");
   ASSERT_TRUE(start_button);
   click_at(screen_point(*start_button));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(shows_the_reason());
+  bool shown = false;  // within seconds, however loaded the machine
+  for (int i = 0; i < 20 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    shown = shows_the_reason();
+  }
+  EXPECT_TRUE(shown);
   EXPECT_EQ(close_window(), 0);
   std::filesystem::remove_all(folder);
 }
