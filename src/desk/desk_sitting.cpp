@@ -67,8 +67,7 @@ void DeskSitting::check_store_then_send_spooled() {
     try {
       if (check.get()) recorder->send_spooled();
     } catch (const std::exception& e) {
-      print_error(std::string("warning: ") + e.what() +
-                  "; results will be kept on this computer until the store can be reached");
+      print_error(std::string("warning: ") + e.what() + records::kKeptHereUntilReachable);
     }
   });
 }
@@ -275,7 +274,7 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
   if (options_.time_limit) {
     countdown_.emplace(
         tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)), [&app] { app.time_up(); },
-        options_.described.title.value_or("Multiple Choice Quiz"));
+        options_.described.title.value_or(kStandardTitle));
   }
 }
 

@@ -5,6 +5,10 @@
 
 // What an exam file says of its exam beyond the rules: its names, its intro
 // and how its result is shown. Only an exam file sets these.
+// The window's title and the intro's heading without an exam file's own.
+inline constexpr const char* kStandardTitle = "Multiple Choice Quiz";
+inline constexpr const char* kStandardWelcome = "Welcome to Veradune!";
+
 enum class ShowAnswers { kAll, kScoreOnly };
 enum class Screens { kSpec, kExam };
 

@@ -16,7 +16,7 @@ std::string certificate_sentence(const IntroFacts& facts) {
 
 ExamIntro exam_intro(const IntroFacts& facts) {
   ExamIntro intro;
-  intro.heading = facts.title.value_or("Welcome to Veradune!");
+  intro.heading = facts.title.value_or(kStandardWelcome);
   intro.start_label = facts.minutes ? "Start the exam and the timer" : "Start the exam";
   std::string& m = intro.message;
   if (facts.text) m += *facts.text + "\n\n";

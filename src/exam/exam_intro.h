@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "exam/exam_description.h"
 #include "exam/pass_mark.h"
 
 // The intro of an exam an exam file describes: what this attempt will be,

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "exam/exam_description.h"
+
 // The exam's time limit, counted on the monotonic clock: setting the system
 // clock changes nothing, and a suspended machine's sleep is not counted
 // (the exam is paused with it), so neither gives nor takes time.
@@ -28,7 +30,7 @@ class ExamTimer {
   static std::string clock_text(std::chrono::seconds left);
   // The window title while the countdown runs; the last five minutes stand out.
   static std::string title(std::chrono::seconds left,
-                           const std::string& exam_title = "Multiple Choice Quiz");
+                           const std::string& exam_title = kStandardTitle);
 
  private:
   std::chrono::minutes limit_;

@@ -13,7 +13,7 @@ class Countdown {
  public:
   // title: the window's title without the time (the exam's own, or the standard one).
   Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up,
-            std::string title = "Multiple Choice Quiz");
+            std::string title = kStandardTitle);
 
   void start(std::chrono::milliseconds used = {});  // Start was pressed, or a sitting resumed
   std::chrono::milliseconds used() const { return timer_.used(); }

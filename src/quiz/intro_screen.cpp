@@ -37,7 +37,7 @@ void QuizApp::display_intro() {
   current_question_index = 0;
   answers_.clear();
 
-  const std::string heading = hooks_.intro ? hooks_.intro->heading : "Welcome to Veradune!";
+  const std::string heading = hooks_.intro ? hooks_.intro->heading : kStandardWelcome;
   const auto intro_title =
       tk_.create("label", master, "-text", heading, "-font", arial_20_bold_, "-fg", "navy", "-bg",
                  "white", "-wraplength", wrap_length(750), "-justify", "center");

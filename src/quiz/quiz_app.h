@@ -151,7 +151,7 @@ class QuizApp {
   void scroll_sheet(tk::Args args);
   void bind_sheet_wheel(const std::string& canvas);
   void unbind_sheet_wheel();
-  std::string window_title() const { return hooks_.exam_title.value_or("Multiple Choice Quiz"); }
+  std::string window_title() const { return hooks_.exam_title.value_or(kStandardTitle); }
   // A pixel distance of the standard layout at the display's scale.
   int px(int standard) const { return scale_.px(standard); }
   // A text's wrap length at the display's scale; scaled up, never wider

@@ -32,8 +32,7 @@ bool Recorder::check_store() {
     }
   } catch (const StoreError& e) {
     if (e.failure() == StoreFailure::kUnusable) throw;
-    warn_(std::string(e.what()) +
-          "; results will be kept on this computer until the store can be reached");
+    warn_(std::string(e.what()) + records::kKeptHereUntilReachable);
     return false;
   }
   return true;

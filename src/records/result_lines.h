@@ -1,8 +1,13 @@
 #pragma once
 
-// The result screen's line when an attempt did not reach its store: shared
-// by the records module and the program, which both may have to say it.
+// The lines when an attempt cannot reach its store (the result screen's, and
+// the warning's end): shared by the records module and the program, which
+// both may have to say them.
 namespace records {
+
+// Follows why a store cannot be reached now, in the warning that says so.
+inline constexpr const char* kKeptHereUntilReachable =
+    "; results will be kept on this computer until the store can be reached";
 
 inline constexpr const char* kSpooledLine =
     "Your result is kept on this computer and will be sent when the results store can be "
