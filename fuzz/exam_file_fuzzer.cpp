@@ -4,17 +4,14 @@
 #include <cstdint>
 
 #include "exam/config_file.h"
-#include "questions/bank_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const FileKind kind = data[0] % 2 == 0 ? FileKind::kExam : FileKind::kConfig;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    const BankSource text(bytes);  // as read_exam_file checks it first
-    parse_config(text.text(), "/nonexistent/fuzz.exam", kind);
+    parse_file_bytes(bytes, "/nonexistent/fuzz.exam", kind);
   } catch (const ConfigError&) {
-  } catch (const BankError&) {
   }
   return 0;
 }

@@ -9,7 +9,6 @@
 
 #include "bank_round_trip.h"
 #include "exam/config_file.h"
-#include "questions/bank_source.h"
 
 TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
   const std::pair<const char*, BankFormat> formats[] = {{"gift", BankFormat::gift},
@@ -39,10 +38,8 @@ TEST(FuzzCorpus, EveryKeptExamFileIsReadOrRefusedWithItsPlace) {
     if (input.empty()) continue;
     const FileKind kind = input[0] % 2 == 0 ? FileKind::kExam : FileKind::kConfig;
     try {
-      parse_config(BankSource(std::string_view(input).substr(1)).text(), "/nonexistent/fuzz.exam",
-                   kind);
+      parse_file_bytes(std::string_view(input).substr(1), "/nonexistent/fuzz.exam", kind);
     } catch (const ConfigError&) {
-    } catch (const BankError&) {
     }
     ++inputs;
   }

@@ -174,68 +174,91 @@ void check_bank_and_format(const ConfigFile& file) {
 
 }  // namespace
 
-ConfigFile parse_config(std::string_view text, const std::string& path, FileKind kind) {
-  ConfigFile file{path, {}, {}, 0, std::nullopt, 0, kind == FileKind::kExam, {}};
-  const std::string folder =
-      kind == FileKind::kExam ? std::filesystem::path(path).parent_path().string() : "";
+namespace {
+
+// One file as it is read: what it sets, an exam file's own keys (read once
+// the whole file is), and the intro whose further lines may follow.
+struct Reading {
+  ConfigFile file;
+  FileKind kind;
+  std::string folder;  // an exam file's, for the files it names
   std::map<std::string, ConfigFile::Setting> exam_keys;
-  ConfigFile::Setting* intro = nullptr;  // the intro whose further lines may follow
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
+  ConfigFile::Setting* intro = nullptr;
+};
+
+[[noreturn]] void already_set(const std::string& path, int line, const std::string& key,
+                              int earlier) {
+  fail(path, line, "'" + key + "' is already set on line " + std::to_string(earlier));
+}
+
+// One "key = value" line.
+void read_setting(Reading& r, std::string_view line, int number) {
+  const std::string& path = r.file.path;
+  const bool exam = r.kind == FileKind::kExam;
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
+  const std::string key(trim_blanks(line.substr(0, equals)));
+  ConfigFile::Setting setting{std::string(trim_blanks(line.substr(equals + 1))), number};
+  if (key == "lock" || key == "allow-seed") return read_machine_key(r.file, key, setting);
+  if (key == "candidate") {
+    fail(path, number,
+         "'candidate' cannot be set in a file; give --candidate, or let the first screen ask");
+  }
+  if (exam && key == "exam") fail(path, number, "an exam file cannot name another exam");
+  if (exam && is_exam_key(key)) {
+    if (const auto earlier = r.exam_keys.find(key); earlier != r.exam_keys.end()) {
+      already_set(path, number, key, earlier->second.line);
+    }
+    auto& kept = r.exam_keys.emplace(key, std::move(setting)).first->second;
+    if (key == "intro") r.intro = &kept;
+    return;
+  }
+  if (!is_key(key)) {
+    fail(path, number,
+         "unknown key '" + key + "'; the keys are " + key_list() +
+             (exam ? ", " + exam_key_list() : std::string()));
+  }
+  if (setting.value.empty()) fail(path, number, "'" + key + "' needs a value");
+  if (const auto earlier = r.file.settings.find(key); earlier != r.file.settings.end()) {
+    already_set(path, number, key, earlier->second.line);
+  }
+  check_value(path, key, setting, r.folder);
+  r.file.settings.emplace(key, std::move(setting));
+}
+
+}  // namespace
+
+ConfigFile parse_config(std::string_view text, const std::string& path, FileKind kind) {
+  Reading r{{path, {}, {}, 0, std::nullopt, 0, kind == FileKind::kExam, {}},
+            kind,
+            kind == FileKind::kExam ? std::filesystem::path(path).parent_path().string() : "",
+            {},
+            nullptr};
+  for (int number = 1; !text.empty(); ++number) {
     const auto end = text.find('\n');
     const std::string_view raw = text.substr(0, end);
     const std::string_view line = trim_blanks(raw);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (intro != nullptr && !line.empty() && (raw.starts_with(' ') || raw.starts_with('\t'))) {
-      intro->value += '\n';
-      if (line != ".") intro->value += line;
+    if (r.intro != nullptr && !line.empty() && (raw.starts_with(' ') || raw.starts_with('\t'))) {
+      r.intro->value += '\n';
+      if (line != ".") r.intro->value += line;
       continue;
     }
-    intro = nullptr;
-    if (line.empty() || line.starts_with('#')) continue;
-
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
-    const std::string key(trim_blanks(line.substr(0, equals)));
-    ConfigFile::Setting setting{std::string(trim_blanks(line.substr(equals + 1))), number};
-    if (key == "lock" || key == "allow-seed") {
-      read_machine_key(file, key, setting);
-      continue;
-    }
-    if (key == "candidate") {
-      fail(path, number,
-           "'candidate' cannot be set in a file; give --candidate, or let the "
-           "first screen ask");
-    }
-    if (kind == FileKind::kExam && key == "exam") {
-      fail(path, number, "an exam file cannot name another exam");
-    }
-    if (kind == FileKind::kExam && is_exam_key(key)) {
-      if (const auto earlier = exam_keys.find(key); earlier != exam_keys.end()) {
-        fail(path, number,
-             "'" + key + "' is already set on line " + std::to_string(earlier->second.line));
-      }
-      auto& kept = exam_keys.emplace(key, std::move(setting)).first->second;
-      if (key == "intro") intro = &kept;
-      continue;
-    }
-    if (!is_key(key)) {
-      fail(path, number,
-           "unknown key '" + key + "'; the keys are " + key_list() +
-               (kind == FileKind::kExam ? ", " + exam_key_list() : std::string()));
-    }
-    if (setting.value.empty()) fail(path, number, "'" + key + "' needs a value");
-    if (const auto earlier = file.settings.find(key); earlier != file.settings.end()) {
-      fail(path, number,
-           "'" + key + "' is already set on line " + std::to_string(earlier->second.line));
-    }
-    check_value(path, key, setting, folder);
-    file.settings.emplace(key, std::move(setting));
+    r.intro = nullptr;
+    if (!line.empty() && !line.starts_with('#')) read_setting(r, line, number);
   }
-  check_bank_and_format(file);
-  read_exam_keys(file, exam_keys);
-  return file;
+  check_bank_and_format(r.file);
+  read_exam_keys(r.file, r.exam_keys);
+  return std::move(r.file);
+}
+
+ConfigFile parse_file_bytes(std::string_view bytes, const std::string& path, FileKind kind) {
+  try {
+    const BankSource text(bytes);  // UTF-8 without a byte-order mark, LF line ends
+    return parse_config(text.text(), path, kind);
+  } catch (const BankError& e) {
+    fail(path, e.at().line, e.what());
+  }
 }
 
 std::optional<ConfigFile> read_config_file(const std::string& path) {
@@ -256,12 +279,7 @@ ConfigFile read_exam_file(const std::string& path) {
   } catch (const FileFault& e) {
     fail(path, 0, e.kind() == FileFault::Kind::folder ? "not a regular file" : e.what());
   }
-  try {
-    const BankSource text(bytes);  // UTF-8 without a byte-order mark, LF line ends
-    return parse_config(text.text(), path, FileKind::kExam);
-  } catch (const BankError& e) {
-    fail(path, e.at().line, e.what());
-  }
+  return parse_file_bytes(bytes, path, FileKind::kExam);
 }
 
 std::string machine_config_path() {

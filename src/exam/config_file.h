@@ -47,6 +47,8 @@ class ConfigError : public std::runtime_error {
 enum class FileKind { kConfig, kExam };
 ConfigFile parse_config(std::string_view text, const std::string& path,
                         FileKind kind = FileKind::kConfig);
+// The same from a file's bytes, checked to be UTF-8 first (an exam file's are).
+ConfigFile parse_file_bytes(std::string_view bytes, const std::string& path, FileKind kind);
 
 // The file at path, or nothing if there is none; throws ConfigError for one
 // that cannot be read or is wrong.
