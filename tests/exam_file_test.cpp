@@ -17,7 +17,7 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
       "certificate-title = Fire Warden Certificate\n"
       "show-answers = score-only\n"
       "attempts = 2\n"
-      "screens = spec\n"
+      "screens = standard\n"
       "pass-mark = 80\n",
       "/etc/quiz/exams/fire.exam", FileKind::kExam);
   ExamDescription expected;
@@ -27,7 +27,7 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
   expected.certificate_title = "Fire Warden Certificate";
   expected.show_answers = ShowAnswers::kScoreOnly;
   expected.attempts = 2;
-  expected.screens = Screens::kSpec;
+  expected.screens = Screens::kStandard;
   EXPECT_EQ(file.described, expected);
   EXPECT_TRUE(file.exam_file);
   EXPECT_EQ(file.settings.at("pass-mark").value, "80");

@@ -10,7 +10,7 @@ inline constexpr const char* kStandardTitle = "Multiple Choice Quiz";
 inline constexpr const char* kStandardWelcome = "Welcome to Veradune!";
 
 enum class ShowAnswers { kAll, kScoreOnly };
-enum class Screens { kSpec, kExam };
+enum class Screens { kStandard, kExam };
 
 struct ExamDescription {
   std::optional<std::string> title;              // the window's and the intro's

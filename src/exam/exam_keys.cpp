@@ -115,7 +115,8 @@ Fault set_exam_key(ExamDescription& exam, std::string_view key, const std::strin
                   {{"all", ShowAnswers::kAll}, {"score-only", ShowAnswers::kScoreOnly}});
   }
   if (key == "screens") {
-    return one_of(exam.screens, value, {{"exam", Screens::kExam}, {"spec", Screens::kSpec}});
+    return one_of(exam.screens, value,
+                  {{"exam", Screens::kExam}, {"standard", Screens::kStandard}});
   }
   return "is not a key of an exam file";
 }

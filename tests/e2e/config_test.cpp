@@ -208,7 +208,7 @@ TEST_F(ConfigFiles, ABadExamFileIsOneLineNamingItsLineAndExitTwo) {
       {"intro-file = missing.txt\n", ":1: 'intro-file': " + path("missing.txt")},
       {"attempts = 0\n", ":1: 'attempts' needs a number of attempts from 1 to 1000, not '0'"},
       {"show-answers = some\n", ":1: 'show-answers' needs all or score-only, not 'some'"},
-      {"screens = fancy\n", ":1: 'screens' needs exam or spec, not 'fancy'"},
+      {"screens = fancy\n", ":1: 'screens' needs exam or standard, not 'fancy'"},
       {"exam = other.exam\n", ":1: an exam file cannot name another exam"},
       {"# fine\nlock = bank\n", ":2: only " + path("machine.conf") + " may lock keys"},
       {"title = Caf\xE9\n", ":1: not valid UTF-8 text"},
