@@ -80,7 +80,6 @@ class CountdownTest : public QuizTest {
   void start_timed(int minutes) {
     bank = make_question_bank();
     QuizHooks hooks;
-    hooks.time_limit_minutes = minutes;
     hooks.started = [this](const std::string&) { countdown->start(); };
     hooks.finished = [this](const QuizApp&) -> std::optional<std::string> {
       ended_by_time = countdown->expired();
@@ -103,14 +102,9 @@ class CountdownTest : public QuizTest {
   std::optional<bool> ended_by_time;
 };
 
-TEST_F(CountdownTest, TheIntroGivesTheLimitAndStartStartsTheCountdown) {
+TEST_F(CountdownTest, StartStartsTheCountdownAndTheIntroTakesNoTime) {
   for (const int minutes : {1, 40, 90}) {
     start_timed(minutes);
-    const std::string message = text(children().at(1));
-    EXPECT_TRUE(message.starts_with("The test will have 30 questions to be completed in " +
-                                    std::to_string(minutes) +
-                                    (minutes == 1 ? " minute.\n" : " minutes.\n")))
-        << message;
     EXPECT_EQ(title(), "Multiple Choice Quiz") << "no countdown before Start";
     clock.now += 10min;  // waiting on the intro takes no time from the exam
     press("Start Quiz and Your Timer");

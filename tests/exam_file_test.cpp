@@ -4,6 +4,7 @@
 
 #include "exam/config_file.h"
 #include "exam/exam_intro.h"
+#include "exam/options.h"
 
 TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
   const ConfigFile file = parse_config(
@@ -93,4 +94,30 @@ TEST(ExamIntro, SaysWhatThisAttemptWillBe) {
   const std::string message = exam_intro(full).message;
   EXPECT_NE(message.find("You have 90 minutes from Start."), std::string::npos) << message;
   EXPECT_NE(message.find("A certificate is written when you finish."), std::string::npos);
+}
+
+// Any option that makes the exam other than the standard one gets the
+// truthful intro; options that only change how it is shown, kept or who
+// sits it do not.
+TEST(ExamIntro, IsToldForEveryRunThatIsAnExamOfItsOwn) {
+  const struct {
+    std::vector<std::string> args;
+    bool own;
+  } cases[] = {
+      {{"--exam", "fire.exam"}, true},
+      {{"--bank", "fire.gift"}, true},
+      {{"--time-limit", "5"}, true},
+      {{"--certificate", "/tmp"}, true},
+      {{"--pass-mark", "50"}, true},
+      {{"--draw", "3"}, true},
+      {{}, false},
+      {{"--record", "results.sqlite", "--candidate", "Ada"}, false},
+      {{"--read-aloud", "--zoom", "150"}, false},
+      {{"--shuffle", "both"}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"quiz"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(is_own_exam(parse_options(args)), c.own) << testing::PrintToString(c.args);
+  }
 }

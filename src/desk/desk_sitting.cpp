@@ -38,9 +38,8 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
     check_store_then_send_spooled();
     journal_.emplace(*recorder_, options.bank.value_or(""));
   }
-  hooks_.time_limit_minutes = options.time_limit;
   hooks_.exam_title = options.described.title;
-  if (options.exam) hooks_.intro = told_intro();
+  if (is_own_exam(options)) hooks_.intro = told_intro();
   hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
@@ -131,7 +130,7 @@ SittingProgress DeskSitting::progress_now() const {
   return progress;
 }
 
-// What this attempt will be, as an exam file's intro tells it.
+// What this attempt will be, told as it is.
 ExamIntro DeskSitting::told_intro() const {
   IntroFacts facts;
   facts.title = options_.described.title;

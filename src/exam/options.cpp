@@ -215,6 +215,11 @@ const OptionRow* find_option(std::string_view name) {
   return found == std::end(kOptions) ? nullptr : &*found;
 }
 
+bool is_own_exam(const Options& options) {
+  return options.exam || options.bank || options.time_limit || options.certificate ||
+         options.pass_mark || options.draw;
+}
+
 std::optional<int> time_limit_minutes(const std::string& value) {
   return plain_number<int>(value, 1, 600);
 }

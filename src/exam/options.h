@@ -69,6 +69,11 @@ Options parse_options(const std::vector<std::string>& args);
 // (a draw no larger than the bank, say); throws UsageError.
 void check_against_bank(const Options& options, std::size_t bank_size);
 
+// Whether this run is an exam of its own (an exam file, a bank, a time
+// limit, a certificate, a pass mark or a draw), whose intro then tells the
+// attempt as it is rather than the standard intro's promises.
+bool is_own_exam(const Options& options);
+
 // Whole minutes from 1 to 600, written in plain digits; nothing otherwise.
 std::optional<int> time_limit_minutes(const std::string& value);
 

@@ -15,18 +15,13 @@ constexpr const char kIntroMessage[] =
     " \n"
     "Click 'Start Quiz' when you're ready!";
 
-// The intro's message, its first sentence telling the bank's question count
-// and the time limit.
-std::string intro_text(int question_count, std::optional<int> minutes) {
+// The standard intro's message, its first sentence telling the bank's
+// question count.
+std::string intro_text(int question_count) {
   std::string text = kIntroMessage;
   const std::string count = "30 questions";
   text.replace(text.find(count), count.size(),
                std::to_string(question_count) + (question_count == 1 ? " question" : " questions"));
-  if (minutes) {
-    const std::string sentence = "40 minutes.";
-    text.replace(text.find(sentence), sentence.size(),
-                 std::to_string(*minutes) + (*minutes == 1 ? " minute." : " minutes."));
-  }
   return text;
 }
 
@@ -43,9 +38,7 @@ void QuizApp::display_intro() {
                  "white", "-wraplength", wrap_length(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
-  const std::string message = hooks_.intro
-                                  ? hooks_.intro->message
-                                  : intro_text(question_count(), hooks_.time_limit_minutes);
+  const std::string message = hooks_.intro ? hooks_.intro->message : intro_text(question_count());
   const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
                                         "-bg", "white", "-justify", "center");
   // An organisation's own text wraps within the window; the standard one has its own breaks.

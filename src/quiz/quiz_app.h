@@ -23,8 +23,6 @@ class QuizApp;
 // What a sitting adds to the quiz, wired in by main; the quiz runs the same
 // without any of it.
 struct QuizHooks {
-  // The exam's time limit, which the intro's first sentence then gives.
-  std::optional<int> time_limit_minutes;
   // The pass mark, which the result screen then says was reached or not.
   std::optional<PassMark> pass_mark;
   // The intro screen asks for the candidate's name above the start button,

@@ -38,10 +38,11 @@ TEST_F(BankRun, AThreeQuestionGiftBankFromStartToResult) {
                                  "Report a fall within {~a week =one hour ~a month}.\n");
   bank = read_bank_file(path, BankFormat::gift);
   ASSERT_EQ(bank.size(), 3U);
-  start(QuizProcess::Stdout::Capture, {"--bank", path});
-  EXPECT_EQ(twin_text(1).substr(0, 49), "The test will have 3 questions to be completed in");
-
-  press("Start Quiz and Your Timer");
+  QuizHooks hooks;
+  hooks.intro = run_intro(
+      "This exam has 3 questions.\nThere is no time limit.\nNo certificate is written.\n");
+  start(QuizProcess::Stdout::Capture, {"--bank", path}, std::move(hooks));
+  press("Start the exam");
   save_screenshot(window, QUIZ_ARTIFACTS, "bank-question-1");
   choose("CO2");
   press("Confirm");
@@ -91,8 +92,11 @@ TEST_F(BankRun, AMoodleXmlExportInHtmlShowsItsWords) {
            {"None of them", "Front & rear", "<rear> only"},
            "None of them"},
           {"Fire doors may be\npropped open.", {"True", "False"}, "False"}};
-  start(QuizProcess::Stdout::Capture, {"--bank", path, "--skip-unsupported"});
-  press("Start Quiz and Your Timer");
+  QuizHooks hooks;
+  hooks.intro = run_intro(
+      "This exam has 2 questions.\nThere is no time limit.\nNo certificate is written.\n");
+  start(QuizProcess::Stdout::Capture, {"--bank", path, "--skip-unsupported"}, std::move(hooks));
+  press("Start the exam");
   save_screenshot(window, QUIZ_ARTIFACTS, "moodle-question-1");
   choose("None of them");
   press("Confirm");
@@ -112,8 +116,11 @@ TEST_F(BankRun, AnOptionReadingNoneIsNotChosenForTheCandidate) {
   const std::string path = write("none.json", R"({"questions":[{"prompt":"Which is right?",)"
                                               R"("options":["None","Other"],"answer":"None"}]})");
   bank = read_bank_file(path, BankFormat::json);
-  start(QuizProcess::Stdout::Capture, {"--bank", path});
-  press("Start Quiz and Your Timer");
+  QuizHooks hooks;
+  hooks.intro = run_intro(
+      "This exam has 1 question.\nThere is no time limit.\nNo certificate is written.\n");
+  start(QuizProcess::Stdout::Capture, {"--bank", path}, std::move(hooks));
+  press("Start the exam");
   press("Confirm");
   EXPECT_EQ(twin_text(2), "Results: You scored 0 out of 1.");
   EXPECT_EQ(close_window(), 0);
@@ -124,9 +131,13 @@ TEST_F(BankRun, TheBuiltInBankExportedAsJsonIsTheSameExam) {
   ASSERT_EQ(exporter.wait(), 0);
   const std::string path = write("built-in.json", exporter.read_stdout());
 
-  // The twin asks the built-in bank; every screen must match pixel for pixel.
-  start(QuizProcess::Stdout::Capture, {"--bank", path});
-  press("Start Quiz and Your Timer");
+  // The twin asks the built-in bank; every question and the result must
+  // match pixel for pixel. The intro tells the run as it is.
+  QuizHooks hooks;
+  hooks.intro = run_intro(
+      "This exam has 30 questions.\nThere is no time limit.\nNo certificate is written.\n");
+  start(QuizProcess::Stdout::Capture, {"--bank", path}, std::move(hooks));
+  press("Start the exam");
   for (std::size_t q = 0; q < bank.size(); ++q) {
     choose(bank[q].options.front());
     press("Confirm");
@@ -153,10 +164,13 @@ TEST_F(BankRun, AShuffledExamIsTheOrderItsSeedGives) {
   bank = questions_as_shown(in_file, order);
   QuizHooks hooks;
   hooks.pass_mark = parse_pass_mark("66.67");
+  hooks.intro = run_intro(
+      "This exam has 3 questions.\nThere is no time limit.\nThe pass mark is 66.67%.\n"
+      "No certificate is written.\n");
   start(QuizProcess::Stdout::Capture,
         {"--bank", path, "--shuffle", "both", "--seed", "4242", "--pass-mark", "66.67"},
         std::move(hooks));
-  press("Start Quiz and Your Timer");
+  press("Start the exam");
   choose(bank[0].answer);
   press("Confirm");
   choose(bank[1].answer);
@@ -182,6 +196,9 @@ TEST_F(BankRun, OnlyAPassedAttemptGetsACertificate) {
     SCOPED_TRACE(pass ? "passed" : "not passed");
     QuizHooks hooks;
     hooks.pass_mark = parse_pass_mark("100");
+    hooks.intro = run_intro(
+        "This exam has 1 question.\nThere is no time limit.\nThe pass mark is 100%.\n"
+        "A certificate is written when you pass.\nCandidate: Ada\n");
     if (!pass) {
       hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
         return "No certificate is written for an attempt that did not pass.";
@@ -191,7 +208,7 @@ TEST_F(BankRun, OnlyAPassedAttemptGetsACertificate) {
         QuizProcess::Stdout::Capture,
         {"--bank", path, "--certificate", certificates, "--candidate", "Ada", "--pass-mark", "100"},
         std::move(hooks));
-    press("Start Quiz and Your Timer");
+    press("Start the exam");
     if (pass) choose("right");
     press("Confirm");
     EXPECT_EQ(close_window(), 0);

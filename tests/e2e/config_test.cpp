@@ -285,11 +285,12 @@ TEST_F(ConfiguredRun, StartsTheExamTheFilesDescribe) {
 
   bank = read_bank_file(folder / "exam.gift", BankFormat::gift);
   QuizHooks hooks;
-  hooks.time_limit_minutes = 9;
+  hooks.intro = run_intro(
+      "This exam has 2 questions.\nYou have 9 minutes from Start.\nNo certificate is written.\n",
+      true);
   start(QuizProcess::Stdout::Capture, {}, std::move(hooks),
         {"QUIZ_MACHINE_CONFIG=" + (folder / "machine.conf").string(),
          "XDG_CONFIG_HOME=" + (folder / "xdg").string()});
-  EXPECT_EQ(twin_text(1).substr(0, 55), "The test will have 2 questions to be completed in 9 min");
   EXPECT_EQ(close_window(), 0);
   fs::remove_all(folder);
 }

@@ -85,11 +85,10 @@ TEST_F(ReadAloud, EachScreenIsSpokenAndANewOneCutsOffTheOneBefore) {
     return texts;
   };
 
+  // The intro spoken as it is shown: what this run is, told as it is.
   expect({}, {"Welcome to Veradune!",
-              "The test will have 3 questions to be completed in 40 minutes.\n \n"
-              "The system will score the exam and will generate a \n"
-              "Provider Competency Examination Completion Certificate.\n \n \n"
-              "Click 'Start Quiz' when you're ready!",
+              "This exam has 3 questions.\nThere is no time limit.\nThe pass mark is 50%.\n"
+              "No certificate is written.\n\nPress 'Start the exam' when you are ready.",
               "Press Return to start."});
   expect({"Return"}, then(first, {"No answer confirmed yet."}));
   expect({"2"}, {"Chosen: 2: Red."});

@@ -105,6 +105,9 @@ TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
 TEST_P(RecordedRun, TheNameTypedOnTheIntroIsKept) {
   QuizHooks twin_hooks;
   twin_hooks.ask_candidate_name = true;
+  twin_hooks.intro = run_intro(
+      "This exam has 30 questions.\nThere is no time limit.\n"
+      "A certificate is written when you finish.\n");
   compare_intro = false;  // the entry's cursor shows in whichever window has the focus
   start(QuizProcess::Stdout::Capture, {"--record", fresh->target()}, std::move(twin_hooks), env());
   save_screenshot(window, QUIZ_ARTIFACTS, "recorded-intro-asks-the-name");
@@ -227,10 +230,14 @@ TEST_F(UserRun, TheCertificateCarriesTheRecordsAttemptId) {
   const std::string certificates = fresh.folder().string() + "/certificates";
   std::filesystem::create_directories(certificates);
   const std::vector<std::string> env = {"XDG_STATE_HOME=" + fresh.folder().string() + "/state"};
+  QuizHooks twin_hooks;
+  twin_hooks.intro = run_intro(
+      "This exam has 30 questions.\nThere is no time limit.\n"
+      "A certificate is written when you finish.\nCandidate: Ada Lovelace\n");
   start(QuizProcess::Stdout::Capture,
         {"--record", fresh.target(), "--certificate", certificates, "--candidate", "Ada Lovelace"},
-        {}, env);
-  press("Start Quiz and Your Timer");
+        std::move(twin_hooks), env);
+  press("Start the exam");
   choose(bank[0].answer);
   press("Confirm");
   for (int i = 1; i < 29; ++i) press("Next");
@@ -279,10 +286,13 @@ TEST_F(UserRun, AServerThatNeverAnswersNeverFreezesTheWindow) {
   twin_hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
     return "Saving your result\u2026";
   };
+  twin_hooks.intro = run_intro(
+      "This exam has 1 question.\nThere is no time limit.\nNo certificate is written.\n"
+      "Candidate: Ada\n");
   start(QuizProcess::Stdout::Capture,
         {"--record", target, "--candidate", "Ada", "--bank", folder + "/one.gift"},
         std::move(twin_hooks), {"XDG_STATE_HOME=" + state_home});
-  press("Start Quiz and Your Timer");
+  press("Start the exam");
   const auto confirmed = std::chrono::steady_clock::now();
   press("Confirm");  // the result screen, saving, well before the server's timeout
   EXPECT_LT(std::chrono::steady_clock::now() - confirmed, std::chrono::seconds(3));
@@ -322,6 +332,9 @@ TEST_F(UserRun, ANameThatCannotBeKeptIsRefusedOnTheIntro) {
   std::filesystem::create_directories(folder);
   QuizHooks twin_hooks;
   twin_hooks.ask_candidate_name = true;
+  twin_hooks.intro = run_intro(
+      "This exam has 30 questions.\nThere is no time limit.\n"
+      "A certificate is written when you finish.\n");
   compare_intro = false;  // the entry's cursor shows in whichever window has the focus
   start(QuizProcess::Stdout::Capture, {"--certificate", folder}, std::move(twin_hooks));
   const std::string shot = folder + "/intro.png";
@@ -339,7 +352,7 @@ TEST_F(UserRun, ANameThatCannotBeKeptIsRefusedOnTheIntro) {
   ASSERT_EQ(xdotool({"type", "--delay", "20", "Ada"}), 0);
   ASSERT_EQ(xdotool({"key", "UD800"}), 0);
   EXPECT_FALSE(shows_the_reason());
-  const auto start_button = twin_widget("Button", "-text", "Start Quiz and Your Timer");
+  const auto start_button = twin_widget("Button", "-text", "Start the exam");
   ASSERT_TRUE(start_button);
   click_at(screen_point(*start_button));
   bool shown = false;  // within seconds, however loaded the machine

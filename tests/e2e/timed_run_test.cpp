@@ -22,12 +22,15 @@ TEST_F(UserRun, AOneMinuteLimitEndsTheExamByItself) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
   const std::vector<std::string> env = {"XDG_STATE_HOME=" + fresh.folder().string() + "/state"};
   QuizHooks twin_hooks;
-  twin_hooks.time_limit_minutes = 1;  // the intro says "1 minute"
+  twin_hooks.intro = run_intro(
+      "This exam has 30 questions.\nYou have 1 minute from Start.\nNo certificate is written.\n"
+      "Candidate: Ada\n",
+      true);
   start(QuizProcess::Stdout::Capture,
         {"--time-limit", "1", "--record", fresh.target(), "--candidate", "Ada"},
         std::move(twin_hooks), env);
   save_screenshot(window, QUIZ_ARTIFACTS, "timed-intro");
-  press("Start Quiz and Your Timer");
+  press("Start the exam and the timer");
   choose(bank[0].answer);
   press("Confirm");
   const auto started = std::chrono::steady_clock::now();
@@ -68,11 +71,13 @@ TEST_F(UserRun, TheTimeLimitIsCountedOnTheMonotonicClock) {
   const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
   ASSERT_EQ(access(faketime, R_OK), 0) << "make test installs faketime";
   QuizHooks twin_hooks;
-  twin_hooks.time_limit_minutes = 1;
+  twin_hooks.intro = run_intro(
+      "This exam has 30 questions.\nYou have 1 minute from Start.\nNo certificate is written.\n",
+      true);
   start(
       QuizProcess::Stdout::Capture, {"--time-limit", "1"}, std::move(twin_hooks),
       {std::string("LD_PRELOAD=") + faketime, "FAKETIME=+0 x60", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
-  press("Start Quiz and Your Timer");
+  press("Start the exam and the timer");
   std::this_thread::sleep_for(std::chrono::seconds(4));  // four wall-clock minutes
   const std::string counting = title_of(window);
   EXPECT_TRUE(counting.ends_with(" LEFT")) << "the exam ended early: " << counting;

@@ -34,6 +34,14 @@ inline std::string expected_listing(const QuestionBank& bank) {
   return listing;
 }
 
+// The intro of a run given a bank, a limit, a pass mark, a certificate or a
+// draw: the standard welcome over the facts (written out by each test, a line
+// each) and the start button's own label.
+inline ExamIntro run_intro(const std::string& facts, bool timed = false) {
+  const std::string label = timed ? "Start the exam and the timer" : "Start the exam";
+  return {"Welcome to Veradune!", facts + "\nPress '" + label + "' when you are ready.", label};
+}
+
 class UserRun : public ::testing::Test {
  protected:
   ~UserRun() override {
