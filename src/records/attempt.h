@@ -33,6 +33,14 @@ struct Attempt {
   std::optional<std::string> seed;       // of the order shown, when it was drawn
   std::optional<std::string> pass_mark;  // as given
   std::optional<bool> passed;
+  // An exam file's exam: its name (its title, or the standard one) and its
+  // id (the SHA-256 of its rules with the bank's identity); the bank file's
+  // name. None without an exam file.
+  std::optional<std::string> exam, exam_id, bank_file;
+  // Its exam allows this many finished attempts and the store could not be
+  // asked at Start: the store counts them as it keeps this one, and flags
+  // it over_attempts when there were as many already.
+  std::optional<int> attempts_allowed;
   std::vector<AnswerRecord> answers;
 
   bool operator==(const Attempt&) const = default;
@@ -45,13 +53,16 @@ struct AttemptSummary {
   int questions = 0;
   std::string percent;
   std::string bank_sha256;
-  std::string pass_mark;  // empty without one
-  std::string passed;     // "true", "false", or empty without a pass mark
+  std::string pass_mark;      // empty without one
+  std::string passed;         // "true", "false", or empty without a pass mark
+  std::string exam, exam_id;  // empty without an exam file
+  std::string over_attempts;  // "true" when kept past the attempts its exam allows, else "false"
 };
 
 // A row of the answers' export: one answer with its attempt's keys.
 struct AnswerRow {
   std::string attempt_id, candidate, bank_sha256;
+  std::string exam, exam_id;  // empty without an exam file
   int position = 0;
   int shown_position = 0;
   std::string prompt;

@@ -1,7 +1,38 @@
 #include "records/attempt_check.h"
 
+#include <algorithm>
+
+#include "exam/candidate_name.h"
 #include "exam/pass_mark.h"
 #include "exam/percent.h"
+
+namespace {
+
+// What names the exam: a name for one line, an id that is a SHA-256, a
+// bank file's own name (no folder), a number of attempts an exam file could give.
+std::optional<std::string> exam_fault(const Attempt& a) {
+  if (a.exam.has_value() != a.exam_id.has_value()) {
+    return std::string("exam and exam id come together");
+  }
+  if (a.exam) {
+    if (const auto fault = candidate_name_fault(*a.exam)) return "exam name " + *fault;
+    const bool hex = std::ranges::all_of(
+        *a.exam_id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (a.exam_id->size() != 64 || !hex) return std::string("exam id is not a SHA-256");
+  }
+  if (a.bank_file) {
+    if (const auto fault = candidate_name_fault(*a.bank_file)) return "bank file name " + *fault;
+    if (a.bank_file->find('/') != std::string::npos) {
+      return std::string("bank file name names a folder");
+    }
+  }
+  if (a.attempts_allowed && (*a.attempts_allowed < 1 || *a.attempts_allowed > 1000)) {
+    return std::string("attempts allowed are not 1 to 1000");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> attempt_fault(const Attempt& a) {
   if (a.questions < 1 || a.answers.size() != static_cast<std::size_t>(a.questions)) {
@@ -29,5 +60,5 @@ std::optional<std::string> attempt_fault(const Attempt& a) {
       (mark && *a.passed != passes(a.score, a.questions, *mark))) {
     return std::string("pass does not follow from its score and pass mark");
   }
-  return std::nullopt;
+  return exam_fault(a);
 }

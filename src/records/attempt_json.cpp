@@ -32,19 +32,23 @@ std::string attempt_to_json(const Attempt& a) {
                        {"correct", r.correct},
                        {"is_correct", r.is_correct}});
   }
-  const json j = {{"id", a.id},
-                  {"candidate", a.candidate},
-                  {"started_at", iso_utc_micros(a.started_at)},
-                  {"finished_at", iso_utc_micros(a.finished_at)},
-                  {"ended_by", a.ended_by},
-                  {"bank_sha256", a.bank_sha256},
-                  {"score", a.score},
-                  {"questions", a.questions},
-                  {"percent", a.percent},
-                  {"seed", a.seed ? json(*a.seed) : json(nullptr)},
-                  {"pass_mark", a.pass_mark ? json(*a.pass_mark) : json(nullptr)},
-                  {"passed", a.passed ? json(*a.passed) : json(nullptr)},
-                  {"answers", answers}};
+  json j = {{"id", a.id},
+            {"candidate", a.candidate},
+            {"started_at", iso_utc_micros(a.started_at)},
+            {"finished_at", iso_utc_micros(a.finished_at)},
+            {"ended_by", a.ended_by},
+            {"bank_sha256", a.bank_sha256},
+            {"score", a.score},
+            {"questions", a.questions},
+            {"percent", a.percent},
+            {"seed", a.seed ? json(*a.seed) : json(nullptr)},
+            {"pass_mark", a.pass_mark ? json(*a.pass_mark) : json(nullptr)},
+            {"passed", a.passed ? json(*a.passed) : json(nullptr)},
+            {"answers", answers}};
+  if (a.exam) j["exam"] = *a.exam;
+  if (a.exam_id) j["exam_id"] = *a.exam_id;
+  if (a.bank_file) j["bank_file"] = *a.bank_file;
+  if (a.attempts_allowed) j["attempts_allowed"] = *a.attempts_allowed;
   // Never throws: a text that is not UTF-8 (which the entry points refuse)
   // gets U+FFFD rather than costing the whole attempt.
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -74,6 +78,12 @@ Attempt attempt_from_json(const std::string& text) {
     a.seed = optional_text("seed");
     a.pass_mark = optional_text("pass_mark");
     if (j.contains("passed") && !j.at("passed").is_null()) a.passed = j.at("passed").get<bool>();
+    a.exam = optional_text("exam");
+    a.exam_id = optional_text("exam_id");
+    a.bank_file = optional_text("bank_file");
+    if (j.contains("attempts_allowed") && !j.at("attempts_allowed").is_null()) {
+      a.attempts_allowed = j.at("attempts_allowed").get<int>();
+    }
     for (const auto& r : j.at("answers")) {
       AnswerRecord record;
       record.position = r.at("position").get<int>();

@@ -53,12 +53,12 @@ class CsvOut {
 void attempt_row(CsvOut& out, const AttemptSummary& a) {
   out.row({a.attempt_id, a.candidate, a.started_at, a.finished_at, a.ended_by,
            std::to_string(a.score), std::to_string(a.questions), a.percent, a.bank_sha256,
-           a.pass_mark, a.passed});
+           a.pass_mark, a.passed, a.exam, a.exam_id, a.over_attempts});
 }
 
 constexpr std::string_view kAttemptsHeader =
     "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,"
-    "bank_sha256,pass_mark,passed\r\n";
+    "bank_sha256,pass_mark,passed,exam,exam_id,over_attempts\r\n";
 
 }  // namespace
 
@@ -72,12 +72,12 @@ void write_attempts_csv(AttemptStore& store, const CsvSink& sink) {
 void write_answers_csv(AttemptStore& store, const CsvSink& sink) {
   sink(
       "attempt_id,candidate,bank_sha256,position,shown_position,prompt,chosen,correct,"
-      "is_correct\r\n");
+      "is_correct,exam,exam_id\r\n");
   CsvOut out(sink);
   store.each_answer([&out](const AnswerRow& r) {
     out.row({r.attempt_id, r.candidate, r.bank_sha256, std::to_string(r.position),
              std::to_string(r.shown_position), r.prompt, r.chosen.value_or(""), r.correct,
-             r.is_correct ? "true" : "false"});
+             r.is_correct ? "true" : "false", r.exam, r.exam_id});
   });
   out.flush();
 }

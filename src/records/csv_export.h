@@ -17,13 +17,16 @@ using CsvSink = std::function<void(std::string_view chunk)>;
 
 // Every attempt of the store, one row each in finishing order, under the
 // header attempt_id,candidate,started_at,finished_at,ended_by,score,
-// questions,percent,bank_sha256,pass_mark,passed (both empty for an attempt
-// without a pass mark). Rows go to sink as they are read: memory stays flat.
+// questions,percent,bank_sha256,pass_mark,passed,exam,exam_id,over_attempts
+// (pass_mark and passed empty for an attempt without a pass mark; exam and
+// exam_id without an exam file; over_attempts true for one kept past the
+// attempts its exam allows). Rows go to sink as they are read: memory stays flat.
 void write_attempts_csv(AttemptStore& store, const CsvSink& sink);
 
 // Every answer, for statistics tools: attempt_id,candidate,bank_sha256,
-// position,shown_position,prompt,chosen,correct,is_correct (positions from
-// 0; chosen empty when nothing was chosen; is_correct true or false).
+// position,shown_position,prompt,chosen,correct,is_correct,exam,exam_id
+// (positions from 0; chosen empty when nothing was chosen; is_correct true
+// or false; exam and exam_id empty without an exam file).
 void write_answers_csv(AttemptStore& store, const CsvSink& sink);
 
 // The attempts' CSV held whole (a few rows: the tests').

@@ -94,6 +94,19 @@ constexpr const char* kChecks[] = {
          DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz_check_attempt())",
 };
 
+// Schema 5: each attempt names its exam. A desk's role may not read the
+// attempts, so the count of a candidate's finished attempts of an exam, asked
+// at Start and as an attempt is kept, is a function with its owner's rights.
+constexpr const char* kExamColumns[] = {
+    R"(ALTER TABLE attempts ADD COLUMN exam text, ADD COLUMN exam_id text,
+         ADD COLUMN bank_file text, ADD COLUMN over_attempts boolean NOT NULL DEFAULT false)",
+    R"(CREATE INDEX attempts_by_exam ON attempts (exam, candidate))",
+    R"(CREATE FUNCTION quiz_finished_attempts(who text, exam_name text) RETURNS bigint
+         LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+         SELECT count(*) FROM attempts
+          WHERE exam = exam_name AND candidate = who AND ended_by <> 'abandoned' $$)",
+};
+
 constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
 
 }  // namespace
@@ -106,6 +119,7 @@ void PostgresStore::create_schema() {
   if (exists.text(0, 0) != "t") {
     for (const char* statement : kSchema) exec(statement);
     for (const char* statement : kChecks) exec(statement);
+    for (const char* statement : kExamColumns) exec(statement);
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
   } else {
     const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
@@ -117,6 +131,9 @@ void PostgresStore::create_schema() {
     }
     if (version == "1" || version == "2" || version == "3") {
       for (const char* statement : kChecks) exec(statement);
+    }
+    if (version == "1" || version == "2" || version == "3" || version == "4") {
+      for (const char* statement : kExamColumns) exec(statement);
       exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
     }
   }
@@ -167,14 +184,22 @@ void PostgresStore::save(const Attempt& a) {
   } clear{deadline_};
   try {
     exec("BEGIN");
+    // Counted only for an attempt whose exam allows so many and that was
+    // not counted at Start; an abandoned one is never over.
+    const bool count = a.attempts_allowed && a.exam && a.ended_by != "abandoned";
     const Result inserted = exec(
         "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-        " bank_sha256, score, questions, percent, seed, pass_mark, passed)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) ON CONFLICT DO NOTHING",
+        " bank_sha256, score, questions, percent, seed, pass_mark, passed, exam, exam_id,"
+        " bank_file, over_attempts)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15,"
+        " coalesce(quiz_finished_attempts($2, $13) >= $16::integer, false))"
+        " ON CONFLICT DO NOTHING",
         {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
          a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent, a.seed,
          a.pass_mark,
-         a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt});
+         a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt, a.exam,
+         a.exam_id, a.bank_file,
+         count ? std::optional<std::string>(std::to_string(*a.attempts_allowed)) : std::nullopt});
     if (inserted.affected() == "1") {
       for (const auto& answer : a.answers) {
         exec(
@@ -203,13 +228,16 @@ void PostgresStore::each_attempt(const std::function<void(const AttemptSummary&)
   this->each_row(
       "SELECT attempt_id::text, candidate, " + started + ", " + finished +
           ", ended_by, score, questions, percent, bank_sha256, coalesce(pass_mark, ''),"
-          " coalesce(passed::text, '') FROM attempts"
+          " coalesce(passed::text, ''), coalesce(exam, ''), coalesce(exam_id, ''),"
+          " over_attempts::text FROM attempts"
           " ORDER BY finished_at, recorded_at, attempt_id",
       [&](const Result& rows) {
         each_row({rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3),
                   rows.text(0, 4), std::stoi(rows.text(0, 5)), std::stoi(rows.text(0, 6)),
                   rows.text(0, 7), rows.text(0, 8), rows.text(0, 9),
-                  rows.text(0, 10) == "" ? "" : (rows.text(0, 10) == "true" ? "true" : "false")});
+                  rows.text(0, 10) == "" ? "" : (rows.text(0, 10) == "true" ? "true" : "false"),
+                  rows.text(0, 11), rows.text(0, 12),
+                  rows.text(0, 13) == "true" ? "true" : "false"});
       });
 }
 
@@ -217,7 +245,8 @@ void PostgresStore::each_answer(const std::function<void(const AnswerRow&)>& eac
   this->each_row(
       "SELECT a.attempt_id::text, a.candidate, a.bank_sha256, r.position,"
       " coalesce(r.shown_position, r.position), r.prompt, r.chosen, r.correct_answer,"
-      " r.is_correct FROM attempts a JOIN answers r USING (attempt_id)"
+      " r.is_correct, coalesce(a.exam, ''), coalesce(a.exam_id, '')"
+      " FROM attempts a JOIN answers r USING (attempt_id)"
       " ORDER BY a.finished_at, a.recorded_at, a.attempt_id, r.position",
       [&](const Result& rows) {
         AnswerRow r;
@@ -230,8 +259,14 @@ void PostgresStore::each_answer(const std::function<void(const AnswerRow&)>& eac
         if (!rows.is_null(0, 6)) r.chosen = rows.text(0, 6);
         r.correct = rows.text(0, 7);
         r.is_correct = rows.text(0, 8) == "t";
+        r.exam = rows.text(0, 9);
+        r.exam_id = rows.text(0, 10);
         each_row(r);
       });
+}
+
+long long PostgresStore::finished_attempts(const std::string& candidate, const std::string& exam) {
+  return std::stoll(exec("SELECT quiz_finished_attempts($1, $2)", {candidate, exam}).text(0, 0));
 }
 
 std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) {

@@ -77,6 +77,20 @@ constexpr const char* kUpgradeFrom2[] = {
     "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
 };
 
+// Schema 5: each attempt names its exam. The count of a candidate's attempts
+// of an exam, asked at Start, reads the index.
+constexpr const char* kExamColumns[] = {
+    "ALTER TABLE attempts ADD COLUMN exam TEXT",
+    "ALTER TABLE attempts ADD COLUMN exam_id TEXT",
+    "ALTER TABLE attempts ADD COLUMN bank_file TEXT",
+    "ALTER TABLE attempts ADD COLUMN over_attempts INTEGER NOT NULL DEFAULT 0"
+    " CHECK (over_attempts IN (0, 1))",
+    "CREATE INDEX attempts_by_exam ON attempts (exam, candidate)",
+};
+
+constexpr const char* kCountFinished =
+    "SELECT count(*) FROM attempts WHERE exam = ? AND candidate = ? AND ended_by <> 'abandoned'";
+
 // A reader opens a file it may write as a writer would, never creating it:
 // after a crash mid-transaction the file has a hot journal, which SQLite must
 // roll back before anyone can read, and a read-only connection cannot.
@@ -189,8 +203,13 @@ void SqliteStore::create_schema() {
       throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");
     }
   }
-  if (version < kSchemaVersion) {
+  if (version < 4) {
     for (const char* statement : kChecks) db_.run(statement);
+  }
+  if (version < 5) {
+    for (const char* statement : kExamColumns) db_.run(statement);
+  }
+  if (version < kSchemaVersion) {
     db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   }
   transaction.commit();
@@ -221,17 +240,21 @@ void SqliteStore::save(const Attempt& a) {
   if (const auto fault = attempt_fault(a)) {
     throw StoreError(StoreFailure::kRejected, "the attempt's " + *fault);
   }
+  const auto text_or_null = [](const std::optional<std::string>& text) {
+    return text ? SqliteDb::Value(*text) : SqliteDb::Value(nullptr);
+  };
   SqliteDb::Transaction transaction(db_);
   db_.run(
       "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-      " bank_sha256, score, questions, percent, seed, pass_mark, passed)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+      " bank_sha256, score, questions, percent, seed, pass_mark, passed, exam, exam_id,"
+      " bank_file, over_attempts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
       " ON CONFLICT (attempt_id) DO NOTHING",
       {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
        a.bank_sha256, static_cast<long long>(a.score), static_cast<long long>(a.questions),
-       a.percent, a.seed ? SqliteDb::Value(*a.seed) : SqliteDb::Value(nullptr),
-       a.pass_mark ? SqliteDb::Value(*a.pass_mark) : SqliteDb::Value(nullptr),
-       a.passed ? SqliteDb::Value(static_cast<long long>(*a.passed)) : SqliteDb::Value(nullptr)});
+       a.percent, text_or_null(a.seed), text_or_null(a.pass_mark),
+       a.passed ? SqliteDb::Value(static_cast<long long>(*a.passed)) : SqliteDb::Value(nullptr),
+       text_or_null(a.exam), text_or_null(a.exam_id), text_or_null(a.bank_file),
+       static_cast<long long>(over_attempts(a) ? 1 : 0)});
   if (db_.changes() == 1) {
     for (const auto& answer : a.answers) {
       db_.run(
@@ -246,10 +269,21 @@ void SqliteStore::save(const Attempt& a) {
   transaction.commit();
 }
 
+// Counted in the save's own transaction, before the attempt is in.
+bool SqliteStore::over_attempts(const Attempt& a) {
+  if (!a.attempts_allowed || !a.exam || a.ended_by == "abandoned") return false;
+  return finished_attempts(a.candidate, *a.exam) >= *a.attempts_allowed;
+}
+
+long long SqliteStore::finished_attempts(const std::string& candidate, const std::string& exam) {
+  return integer_of(db_.run(kCountFinished, {exam, candidate}).at(0).at(0));
+}
+
 void SqliteStore::each_attempt(const std::function<void(const AttemptSummary&)>& each_row) {
   db_.each(
       "SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
-      " percent, bank_sha256, pass_mark, passed FROM attempts ORDER BY finished_at, rowid",
+      " percent, bank_sha256, pass_mark, passed, exam, exam_id, over_attempts FROM attempts"
+      " ORDER BY finished_at, rowid",
       {}, [&](const SqliteDb::Row& row) {
         AttemptSummary s;
         s.attempt_id = text_of(row[0]);
@@ -265,6 +299,9 @@ void SqliteStore::each_attempt(const std::function<void(const AttemptSummary&)>&
         if (!std::holds_alternative<std::nullptr_t>(row[10])) {
           s.passed = integer_of(row[10]) == 1 ? "true" : "false";
         }
+        s.exam = text_of(row[11]);
+        s.exam_id = text_of(row[12]);
+        s.over_attempts = integer_of(row[13]) == 1 ? "true" : "false";
         for (auto* time : {&s.started_at, &s.finished_at}) {
           if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
         }
@@ -275,7 +312,8 @@ void SqliteStore::each_attempt(const std::function<void(const AttemptSummary&)>&
 void SqliteStore::each_answer(const std::function<void(const AnswerRow&)>& each_row) {
   db_.each(
       "SELECT a.attempt_id, a.candidate, a.bank_sha256, r.position, r.shown_position, r.prompt,"
-      " r.chosen, r.correct_answer, r.is_correct FROM attempts a JOIN answers r USING (attempt_id)"
+      " r.chosen, r.correct_answer, r.is_correct, a.exam, a.exam_id"
+      " FROM attempts a JOIN answers r USING (attempt_id)"
       " ORDER BY a.finished_at, a.rowid, r.position",
       {}, [&](const SqliteDb::Row& row) {
         AnswerRow r;
@@ -290,6 +328,8 @@ void SqliteStore::each_answer(const std::function<void(const AnswerRow&)>& each_
         if (!std::holds_alternative<std::nullptr_t>(row[6])) r.chosen = text_of(row[6]);
         r.correct = text_of(row[7]);
         r.is_correct = integer_of(row[8]) == 1;
+        r.exam = text_of(row[9]);
+        r.exam_id = text_of(row[10]);
         each_row(r);
       });
 }

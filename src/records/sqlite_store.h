@@ -18,11 +18,14 @@ class SqliteStore : public AttemptStore {
   void each_attempt(const std::function<void(const AttemptSummary&)>& each_row) override;
   void each_answer(const std::function<void(const AnswerRow&)>& each_row) override;
   std::vector<AnswerRecord> answers(const std::string& attempt_id) override;
+  long long finished_attempts(const std::string& candidate, const std::string& exam) override;
   void each_aggregate(const std::string& sql,
                       const std::vector<std::optional<std::string>>& parameters,
                       const std::function<void(const TextRow&)>& each_row) override;
 
  private:
+  bool over_attempts(const Attempt& attempt);
+
   std::string path_;
   SqliteDb db_;
 };

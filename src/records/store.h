@@ -50,6 +50,8 @@ class AttemptStore {
     each_attempt([&all](const AttemptSummary& a) { all.push_back(a); });
     return all;
   }
+  // How many finished (not abandoned) attempts the candidate has of the exam.
+  virtual long long finished_attempts(const std::string& candidate, const std::string& exam) = 0;
   // The kept answers of one attempt, by position.
   virtual std::vector<AnswerRecord> answers(const std::string& attempt_id) = 0;
 
@@ -66,8 +68,10 @@ class AttemptStore {
 // 2 added each attempt's seed, pass mark and outcome, and each answer's
 // position as shown and the options in the order shown; 3 lets an attempt
 // end "abandoned" (a sitting left unfinished, and not resumed); 4 has the
-// store refuse an attempt whose figures disagree with its answers.
-inline constexpr int kSchemaVersion = 4;
+// store refuse an attempt whose figures disagree with its answers; 5 names
+// each attempt's exam (its name, its id, the bank file) and flags one kept
+// past the attempts its exam allows.
+inline constexpr int kSchemaVersion = 5;
 
 enum class TargetKind { kSqliteFile, kPostgres };
 

@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
       db.run("BEGIN IMMEDIATE");
       for (int i = 0; i < 200; ++i) {
         db.run(
-            "INSERT INTO attempts VALUES (?, ?, 'a', 'b', 'confirm', 'c', 0, 30, '0.0%', NULL, "
-            "NULL, NULL)",
+            "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
+            " bank_sha256, score, questions, percent) VALUES (?, ?, 'a', 'b', 'confirm', 'c', 0,"
+            " 30, '0.0%')",
             {"held-" + std::to_string(i), std::string(2000, 'x')});
       }
       std::printf("holding\n");

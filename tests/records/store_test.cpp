@@ -482,6 +482,20 @@ TEST_P(Store, AnAttemptWhoseFiguresDisagreeWithItsAnswersIsRefused) {
          a.score = -4000000;
          a.percent = "-133333333.33%";
        }},
+      // What names the exam, as no exam file could give it.
+      {"an exam with no id", [](Attempt& a) { a.exam = "Fire Safety"; }},
+      {"an exam id that is no SHA-256",
+       [](Attempt& a) {
+         a.exam = "Fire Safety";
+         a.exam_id = "'; DROP TABLE attempts; --";
+       }},
+      {"an exam name of two lines",
+       [](Attempt& a) {
+         a.exam = "Fire\nSafety";
+         a.exam_id = std::string(64, 'e');
+       }},
+      {"a bank file in another folder", [](Attempt& a) { a.bank_file = "../../etc/passwd"; }},
+      {"no attempts allowed", [](Attempt& a) { a.attempts_allowed = 0; }},
   };
   const std::string spool_path =
       ::testing::TempDir() + "/spool-forged-" + random_uuid() + ".sqlite";
@@ -554,7 +568,9 @@ TEST_P(Store, EveryAnswerIsExportedOneRowEach) {
   first.answers[2].shown_position = 0;
   first.answers[0].shown_position = 2;
   first.answers[1].prompt = "Which, \"this\"?";
-  const Attempt second = sample_attempt("Grace", 2, 2);
+  Attempt second = sample_attempt("Grace", 2, 2);
+  second.exam = "Fire Safety, 2027";
+  second.exam_id = std::string(64, 'b');
   store->save(second);
   store->save(first);
   std::string csv;
@@ -566,12 +582,14 @@ TEST_P(Store, EveryAnswerIsExportedOneRowEach) {
   const std::string sha(64, 'a');
   EXPECT_EQ(csv,
             "attempt_id,candidate,bank_sha256,position,shown_position,prompt,chosen,correct,"
-            "is_correct\r\n" +
-                first.id + ",'=Ada," + sha + ",0,2, Question 1?,Right,Right,true\r\n" + first.id +
-                ",'=Ada," + sha + ",1,1,\"Which, \"\"this\"\"?\",Wrong,Right,false\r\n" + first.id +
-                ",'=Ada," + sha + ",2,0, Question 3?,,Right,false\r\n" + second.id + ",Grace," +
-                sha + ",0,0, Question 1?,Right,Right,true\r\n" + second.id + ",Grace," + sha +
-                ",1,1, Question 2?,Right,Right,true\r\n");
+            "is_correct,exam,exam_id\r\n" +
+                first.id + ",'=Ada," + sha + ",0,2, Question 1?,Right,Right,true,,\r\n" + first.id +
+                ",'=Ada," + sha + ",1,1,\"Which, \"\"this\"\"?\",Wrong,Right,false,,\r\n" +
+                first.id + ",'=Ada," + sha + ",2,0, Question 3?,,Right,false,,\r\n" + second.id +
+                ",Grace," + sha + ",0,0, Question 1?,Right,Right,true,\"Fire Safety, 2027\"," +
+                std::string(64, 'b') + "\r\n" + second.id + ",Grace," + sha +
+                ",1,1, Question 2?,Right,Right,true,\"Fire Safety, 2027\"," + std::string(64, 'b') +
+                "\r\n");
   EXPECT_GE(chunks, 2) << "the header, then the rows";
 }
 
@@ -579,26 +597,26 @@ TEST(CsvExport, FollowsRfc4180) {
   const std::string sha(64, 'a');
   const std::vector<AttemptSummary> rows = {
       {"id-1", "Plain Name", "2026-12-15T09:00:00Z", "2026-12-15T09:30:05Z", "confirm", 1, 30,
-       "3.33%", sha, "", ""},
+       "3.33%", sha, "", "", "", "", "false"},
       {"id-2", "Doe, \"JD\"\r\nJr", "2026-12-15T10:00:00Z", "2026-12-15T10:01:00Z", "time", 30, 30,
-       "100.0%", sha, "80", "true"},
+       "100.0%", sha, "80", "true", "Fire \"Safety\", 2027", sha, "true"},
       {"id-3", "Ada\nLovelace", "2026-12-15T11:00:00Z", "2026-12-15T11:01:00Z", "time", 0, 30,
-       "0.0%", sha, "66.67", "false"},
+       "0.0%", sha, "66.67", "false", "", "", "false"},
   };
   const std::string header =
       "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,"
-      "pass_mark,passed\r\n";
+      "pass_mark,passed,exam,exam_id,over_attempts\r\n";
   EXPECT_EQ(attempts_csv(rows),
             header +
                 "id-1,Plain Name,2026-12-15T09:00:00Z,2026-12-15T09:30:05Z,confirm,1,30,3.33%," +
                 sha +
-                ",,\r\n"
+                ",,,,,false\r\n"
                 "id-2,\"Doe, \"\"JD\"\"\r\nJr\",2026-12-15T10:00:00Z,2026-12-15T10:01:00Z,time,30,"
                 "30,100.0%," +
-                sha +
-                ",80,true\r\n"
+                sha + ",80,true,\"Fire \"\"Safety\"\", 2027\"," + sha +
+                ",true\r\n"
                 "id-3,\"Ada\nLovelace\",2026-12-15T11:00:00Z,2026-12-15T11:01:00Z,time,0,30,0.0%," +
-                sha + ",66.67,false\r\n");
+                sha + ",66.67,false,,,false\r\n");
   EXPECT_EQ(attempts_csv({}), header);
 }
 
@@ -619,7 +637,7 @@ TEST(CsvExport, FormulaLikeCellsBecomeText) {
     SCOPED_TRACE(c.name);
     const std::string csv =
         attempts_csv({{"id", c.name, "2026-12-15T09:00:00Z", "2026-12-15T09:00:01Z", "confirm", 0,
-                       1, "0.0%", "b", "", ""}});
+                       1, "0.0%", "b", "", "", "", "", "false"}});
     EXPECT_NE(csv.find("\nid," + c.cell + ",2026"), std::string::npos) << csv;
   }
 }
@@ -693,9 +711,10 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
 // Stores of the later schemas, as their releases made them (kept as dumps):
 // a SQLite file is upgraded in place on first use, keeping every attempt as
 // it was (seed, pass mark, outcome, an abandoned one, the order shown), and
-// then takes an abandoned attempt and refuses one whose figures disagree.
-TEST(StoreUpgrade, SqliteStoresOfSchemas2And3AreUpgradedInPlace) {
-  for (const int version : {2, 3}) {
+// then takes an abandoned attempt of a named exam and refuses one whose
+// figures disagree.
+TEST(StoreUpgrade, SqliteStoresOfSchemas2To4AreUpgradedInPlace) {
+  for (const int version : {2, 3, 4}) {
     SCOPED_TRACE("schema " + std::to_string(version));
     FreshStore fresh(FreshStore::Kind::kSqlite);
     ASSERT_EQ(command_output("sqlite3 '" + fresh.target() + "' < " QUIZ_FIXTURES "/store-" +
@@ -706,17 +725,23 @@ TEST(StoreUpgrade, SqliteStoresOfSchemas2And3AreUpgradedInPlace) {
     EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
     Attempt abandoned = sample_attempt("left unfinished");
     abandoned.ended_by = "abandoned";
+    abandoned.exam = "Fire Safety 2027";
+    abandoned.exam_id = std::string(64, 'e');
     EXPECT_EQ(recorder.keep(abandoned), std::nullopt);
 
     const auto store = open_store(fresh.target(), StoreAccess::kRead);
     const auto attempts = store->attempts();
-    ASSERT_EQ(attempts.size(), version == 3 ? 3u : 2u);
+    ASSERT_EQ(attempts.size(), version >= 3 ? 3u : 2u);
+    EXPECT_EQ(attempts[0].exam, "") << "an attempt of before names no exam";
+    EXPECT_EQ(attempts[0].over_attempts, "false");
+    EXPECT_EQ(attempts.back().exam, "Fire Safety 2027");
+    EXPECT_EQ(attempts.back().exam_id, std::string(64, 'e'));
     const std::string drawn = "22222222-0000-4000-8000-00000000000" + std::to_string(version);
     EXPECT_EQ(attempts[0].attempt_id, drawn);
     EXPECT_EQ(attempts[0].pass_mark, "62.5");
     EXPECT_EQ(attempts[0].passed, "false");
     EXPECT_EQ(attempts[0].percent, "33.3%");
-    if (version == 3) {
+    if (version >= 3) {
       EXPECT_EQ(attempts[1].ended_by, "abandoned");
     }
     EXPECT_EQ(attempts.back().ended_by, "abandoned");
@@ -734,8 +759,9 @@ TEST(StoreUpgrade, SqliteStoresOfSchemas2And3AreUpgradedInPlace) {
         text_of(db.run("SELECT seed FROM attempts WHERE attempt_id = ?", {drawn}).at(0).at(0)),
         "7");
     EXPECT_TRUE(db.run("PRAGMA foreign_key_check").empty());
-    EXPECT_THROW(db.run("INSERT INTO attempts VALUES ('forged', 'Mallory', 'x', 'y', 'confirm',"
-                        " 'sha', 4, 3, '133.3%', NULL, NULL, NULL)"),
+    EXPECT_THROW(db.run("INSERT INTO attempts (attempt_id, candidate, started_at, finished_at,"
+                        " ended_by, bank_sha256, score, questions, percent) VALUES ('forged',"
+                        " 'Mallory', 'x', 'y', 'confirm', 'sha', 4, 3, '133.3%')"),
                  StoreError)
         << "the upgraded file refuses a score above its questions";
   }
@@ -837,4 +863,77 @@ TEST(StoreUpgrade, APostgresStoreOfSchema2IsUpgradedByInitStore) {
                            "tgrelid IN ('attempts'::regclass, 'answers'::regclass)"),
             "2")
       << "the attempt check at commit, on both tables";
+}
+
+// A server's tables of schema 4 (this schema less what names the exam):
+// --init-store adds the exam's columns and the count of attempts, keeping
+// what was there; the old attempt names no exam and is not over.
+TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  fresh.in_store(R"(DROP FUNCTION quiz_finished_attempts(text, text);
+    DROP INDEX attempts_by_exam;
+    ALTER TABLE attempts DROP COLUMN exam, DROP COLUMN exam_id, DROP COLUMN bank_file,
+      DROP COLUMN over_attempts;
+    UPDATE quiz_schema SET version = 4;
+    INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by, bank_sha256,
+      score, questions, percent) VALUES ('44444444-0000-4000-8000-000000000004', 'Ada', now(),
+      now(), 'confirm', 'x', 1, 1, '100.0%');
+    INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)
+      VALUES ('44444444-0000-4000-8000-000000000004', 0, 'Q?', 'a', 'a', true))");
+  EXPECT_THROW(Recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+                        [](const std::string&) {}),
+               StoreError);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
+  EXPECT_EQ(
+      fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
+      "4," + std::to_string(kSchemaVersion));
+  Attempt named = sample_attempt("after");
+  named.exam = "Fire Safety 2027";
+  named.exam_id = std::string(64, 'e');
+  open_store(fresh.target(), StoreAccess::kWrite)->save(named);
+  const auto attempts = open_store(fresh.target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0].exam, "");
+  EXPECT_EQ(attempts[0].over_attempts, "false");
+  EXPECT_EQ(attempts[1].exam, "Fire Safety 2027");
+}
+
+// A candidate's finished attempts of an exam are counted by its name, the
+// abandoned left out; an attempt sent with the number its exam allows (the
+// store could not be asked at Start) is flagged when there were as many
+// already, and only then.
+TEST_P(Store, AnAttemptPastWhatItsExamAllowsIsFlagged) {
+  const auto store = ready_store();
+  const auto of_exam = [](const std::string& candidate, const std::string& exam,
+                          const std::string& ended_by, std::optional<int> allowed) {
+    Attempt a = sample_attempt(candidate);
+    a.exam = exam;
+    a.exam_id = std::string(64, 'e');
+    a.ended_by = ended_by;
+    a.attempts_allowed = allowed;
+    return a;
+  };
+  const struct {
+    Attempt attempt;
+    const char* over;
+  } kept[] = {
+      {of_exam("Ada", "Fire", "confirm", std::nullopt), "false"},
+      {of_exam("Ada", "Fire", "abandoned", 1), "false"},  // never over
+      {of_exam("Ada", "Fire", "time", 2), "false"},       // the second of two
+      {of_exam("Ada", "Fire", "confirm", 2), "true"},     // a third
+      {of_exam("Ada", "First aid", "confirm", 1), "false"},
+      {of_exam("Grace", "Fire", "confirm", 1), "false"},
+  };
+  for (const auto& k : kept) store->save(k.attempt);
+  const auto attempts = open_store(fresh->target(), StoreAccess::kRead)->attempts();
+  ASSERT_EQ(attempts.size(), std::size(kept));
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    EXPECT_EQ(attempts[i].over_attempts, kept[i].over) << i;
+  }
+  EXPECT_EQ(store->finished_attempts("Ada", "Fire"), 3);
+  EXPECT_EQ(store->finished_attempts("Ada", "First aid"), 1);
+  EXPECT_EQ(store->finished_attempts("Ada", "Fire Safety"), 0);
+  EXPECT_EQ(store->finished_attempts("ada", "Fire"), 0);
 }
