@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "certificate/certificate_client.h"
 #include "desk/saving.h"
@@ -28,7 +29,8 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
       questions_(questions),
       recorder_(checked_target(options)),
       bank_identity_(recorder_ ? records::bank_identity(questions) : std::string()),
-      sitting_(options.candidate, questions, drawn_rules(options, questions), bank_identity_),
+      sitting_(options.candidate, questions, drawn_rules(options, questions, bank_identity_),
+               bank_identity_),
       shown_questions_(questions) {
   if (options.shuffle || options.draw) {
     reordered_ = questions_as_shown(questions, sitting_.order());
@@ -73,9 +75,20 @@ void DeskSitting::check_store_then_send_spooled() {
 
 // The order this attempt shows: drawn from a seed of its own when the exam
 // shuffles or draws (or the seed given, to replay one), else the bank's.
-Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBank& questions) {
+// A kept attempt names its exam file's exam and its bank file.
+Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBank& questions,
+                                        const std::string& bank_identity) {
   Sitting::Rules rules;
   rules.pass_mark = options.pass_mark;
+  if (options.exam && !bank_identity.empty()) {
+    rules.exam = options.described.title.value_or(kStandardTitle);
+    rules.exam_id = records::exam_identity(options.described, bank_identity);
+  }
+  // A file's name a record cannot carry (a line break in it, say) is left out.
+  if (options.bank) {
+    std::string name = std::filesystem::path(*options.bank).filename().string();
+    if (!candidate_name_fault(name)) rules.bank_file = std::move(name);
+  }
   if (options.shuffle || options.draw) {
     rules.seed = options.seed ? *options.seed : random_seed();
     rules.order =

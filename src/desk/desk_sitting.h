@@ -51,7 +51,8 @@ class DeskSitting {
  private:
   static std::unique_ptr<records::Recorder> checked_target(const Options& options);
   void check_store_then_send_spooled();
-  static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions);
+  static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions,
+                                    const std::string& bank_identity);
   void offer_left_unfinished();
   void start_new_over_left_unfinished(const std::string& typed);
   void keep_as_abandoned();

@@ -158,6 +158,21 @@ void read_exam_keys(ConfigFile& file, const std::map<std::string, ConfigFile::Se
   }
 }
 
+// What the exam's id is made of: every rule and text the file sets, but not
+// where things are (the bank is there by its identity; a certificate's
+// folder is each desk's own).
+void note_exam_rules(ConfigFile& file, const std::map<std::string, ConfigFile::Setting>& keys) {
+  auto& rules = file.described.rules;
+  for (const auto& [key, setting] : file.settings) {
+    if (key == "record" || key == "bank" || key == "bank-format") continue;
+    rules[key] = key == "certificate" ? "yes" : setting.value;
+  }
+  for (const auto& [key, setting] : keys) {
+    if (key != "intro" && key != "intro-file") rules[key] = setting.value;
+  }
+  if (file.described.intro) rules["intro"] = *file.described.intro;
+}
+
 void check_bank_and_format(const ConfigFile& file) {
   const auto bank = file.settings.find("bank");
   const auto format = file.settings.find("bank-format");
@@ -249,6 +264,7 @@ ConfigFile parse_config(std::string_view text, const std::string& path, FileKind
   }
   check_bank_and_format(r.file);
   read_exam_keys(r.file, r.exam_keys);
+  if (kind == FileKind::kExam) note_exam_rules(r.file, r.exam_keys);
   return std::move(r.file);
 }
 

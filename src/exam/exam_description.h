@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ struct ExamDescription {
   std::optional<ShowAnswers> show_answers;
   std::optional<int> attempts;  // finished attempts a candidate may have; none: any
   std::optional<Screens> screens;
+  // Every rule and text the exam file sets, as it sets them (the intro as
+  // read, from its file too; no paths): what the exam's id is made of.
+  std::map<std::string, std::string> rules;
 
   bool operator==(const ExamDescription&) const = default;
 };

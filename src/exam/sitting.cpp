@@ -40,6 +40,9 @@ std::optional<Sitting> Sitting::resumed(const Attempt& skeleton, std::span<const
     rules.seed = seed;
   }
   if (skeleton.pass_mark) rules.pass_mark = parse_pass_mark(*skeleton.pass_mark);
+  rules.exam = skeleton.exam;
+  rules.exam_id = skeleton.exam_id;
+  rules.bank_file = skeleton.bank_file;
   Sitting sitting(skeleton.candidate, bank, std::move(rules), std::move(bank_identity));
   sitting.id_ = skeleton.id;
   sitting.started_at_ = skeleton.started_at;
@@ -63,6 +66,9 @@ Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) con
   a.finished_at = std::chrono::system_clock::now();
   a.ended_by = ended_by;
   a.bank_sha256 = bank_identity_;
+  a.exam = rules_.exam;
+  a.exam_id = rules_.exam_id;
+  a.bank_file = rules_.bank_file;
   a.score = answers.score();
   const ShownOrder order = this->order();
   a.questions = static_cast<int>(order.questions.size());

@@ -20,6 +20,8 @@ class Sitting {
     std::optional<ShownOrder> order;    // what is shown, in what order; none: the bank as written
     std::optional<std::uint64_t> seed;  // the order's seed, when it was drawn
     std::optional<PassMark> pass_mark;
+    // What names its exam in the record (Attempt::exam, exam_id, bank_file).
+    std::optional<std::string> exam, exam_id, bank_file;
   };
   // bank_identity: the whole bank's SHA-256, as the records keep it.
   Sitting(std::optional<std::string> candidate, std::span<const Question> bank, Rules rules,

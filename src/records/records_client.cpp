@@ -4,6 +4,7 @@
 
 #include "modules/load_module.h"
 #include "questions/bank_formats.h"
+#include "exam/exam_identity.h"
 #include "questions/bank_identity.h"
 #include "records/attempt_json.h"
 #include "records/records_module.h"
@@ -174,11 +175,22 @@ void init_store(const std::string& target) {
   if (module().init_store(target.c_str(), &error) != QUIZ_RECORDS_OK) throw Refused(take(error));
 }
 
-std::string bank_identity(std::span<const Question> questions) {
-  const std::string text = canonical_bank_text(questions);
+namespace {
+
+std::string sha256_of(const std::string& text) {
   char* hex = module().sha256_hex(text.data(), text.size());
   if (hex == nullptr) throw Refused("SHA-256 failed");
   return take(hex);
+}
+
+}  // namespace
+
+std::string bank_identity(std::span<const Question> questions) {
+  return sha256_of(canonical_bank_text(questions));
+}
+
+std::string exam_identity(const ExamDescription& exam, const std::string& bank_identity) {
+  return sha256_of(exam_identity_text(exam, bank_identity));
 }
 
 }  // namespace records

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modules/load_module.h"
+#include "exam/exam_description.h"
 #include "questions/question.h"
 #include "records/attempt.h"
 #include "records/result_lines.h"
@@ -79,5 +80,7 @@ bool write_report(const std::string& target, std::optional<std::span<const Quest
 void init_store(const std::string& target);
 // SHA-256 of the bank's canonical text: its identity in the records.
 std::string bank_identity(std::span<const Question> questions);
+// SHA-256 of what an exam file sets with its bank's identity: the exam's id.
+std::string exam_identity(const ExamDescription& exam, const std::string& bank_identity);
 
 }  // namespace records

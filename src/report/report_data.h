@@ -10,18 +10,21 @@ class AttemptStore;
 // size grows with the banks, questions and scores, never with the attempts.
 // Abandoned attempts are left out: they are not a measure of anyone.
 
-// Finished attempts of one bank with one number of questions and one score.
+// Finished attempts of one exam (exam_id empty: none) and bank with one
+// number of questions and one score; the exam's name and the bank file's, as
+// one of them kept it.
 struct ScoreCount {
-  std::string bank_sha256;
+  std::string exam_id, bank_sha256;
   long long questions = 0, score = 0;
   long long attempts = 0;
   long long with_pass_mark = 0, passed = 0;
+  std::optional<std::string> exam, bank_file;
 };
 
 // One question of one bank over the attempts shown it. Rest is the score on
 // the rest of the exam (the attempt's score less this question's).
 struct QuestionSums {
-  std::string bank_sha256;
+  std::string exam_id, bank_sha256;
   int position = 0;
   long long attempts = 0, right = 0, answered = 0;
   long long rest = 0, rest_squares = 0, right_rest = 0;
@@ -31,7 +34,7 @@ struct QuestionSums {
 
 // How many attempts chose one option of one question.
 struct ChoiceCount {
-  std::string bank_sha256;
+  std::string exam_id, bank_sha256;
   int position = 0;
   std::string chosen;
   long long attempts = 0;

@@ -162,33 +162,49 @@ QuestionFigures question_figures(int position, const QuestionSums* sums,
 
 std::vector<BankFigures> report_figures(const ReportData& data,
                                         const std::optional<BankOutline>& outline) {
-  std::map<std::string, std::vector<ScoreCount>> scores;
-  std::map<std::string, long long> set_apart;
+  // By exam, then bank: the attempts of no exam file first.
+  using Key = std::pair<std::string, std::string>;
+  std::map<Key, std::vector<ScoreCount>> scores;
+  std::map<Key, long long> set_apart;
+  std::map<Key, const ScoreCount*> named;
   for (const auto& s : data.scores) {
+    const Key key{s.exam_id, s.bank_sha256};
+    if (s.exam || s.bank_file) named.try_emplace(key, &s);
     if (s.questions > 0 && s.score >= 0 && s.score <= s.questions) {
-      scores[s.bank_sha256].push_back(s);
+      scores[key].push_back(s);
     } else {
-      scores.try_emplace(s.bank_sha256);
-      set_apart[s.bank_sha256] += s.attempts;
+      scores.try_emplace(key);
+      set_apart[key] += s.attempts;
     }
   }
-  if (outline) scores.try_emplace(outline->bank_sha256);
+  // A bank asked of the report shows even with no attempt.
+  if (outline && std::ranges::none_of(scores, [&](const auto& entry) {
+        return entry.first.second == outline->bank_sha256;
+      })) {
+    scores.try_emplace(Key{"", outline->bank_sha256});
+  }
 
   std::vector<BankFigures> banks;
-  for (const auto& [sha, groups] : scores) {
+  for (const auto& [key, groups] : scores) {
+    const auto& [exam_id, sha] = key;
     if (outline && sha != outline->bank_sha256) continue;
     BankFigures bank;
+    bank.exam_id = exam_id;
     bank.bank_sha256 = sha;
-    bank.set_apart = set_apart[sha];
+    if (const auto found = named.find(key); found != named.end()) {
+      bank.exam = found->second->exam;
+      bank.bank_file = found->second->bank_file;
+    }
+    bank.set_apart = set_apart[key];
     add_score_figures(bank, groups);
 
     std::map<int, const QuestionSums*> sums;
     for (const auto& q : data.questions) {
-      if (q.bank_sha256 == sha) sums[q.position] = &q;
+      if (q.exam_id == exam_id && q.bank_sha256 == sha) sums[q.position] = &q;
     }
     std::map<int, std::vector<const ChoiceCount*>> choices;
     for (const auto& c : data.choices) {
-      if (c.bank_sha256 == sha) choices[c.position].push_back(&c);
+      if (c.exam_id == exam_id && c.bank_sha256 == sha) choices[c.position].push_back(&c);
     }
     std::vector<const QuestionSums*> all_sums;
     for (const auto& [position, q] : sums) all_sums.push_back(q);

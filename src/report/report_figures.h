@@ -26,8 +26,13 @@ struct QuestionFigures {
   std::vector<OptionFigures> options;
 };
 
+// The figures of one exam's attempts over one bank (exam empty: those of
+// no exam file).
 struct BankFigures {
+  std::optional<std::string> exam;  // its name
+  std::string exam_id;
   std::string bank_sha256;
+  std::optional<std::string> bank_file;
   long long attempts = 0;
   // Attempts left out of every figure: their score lies outside 0 to their
   // number of questions, which no attempt of this program can have.

@@ -133,12 +133,19 @@ std::string option_rows(const QuestionFigures& q) {
   return rows + "</table>";
 }
 
+// An exam's section is titled by its name; the bank is named by its file
+// (when one was read) beside its SHA-256.
 std::string bank_section(const BankFigures& bank) {
-  std::string out = "<section><h2>Bank of " + std::to_string(bank.questions.size()) +
-                    (bank.questions.size() == 1 ? " question" : " questions") + ", " +
-                    std::to_string(bank.attempts) +
-                    (bank.attempts == 1 ? " attempt" : " attempts") + "</h2>";
-  out += "<p class=\"sha\">SHA-256 " + html_text(bank.bank_sha256) + "</p>";
+  const std::string size = std::to_string(bank.questions.size()) +
+                           (bank.questions.size() == 1 ? " question" : " questions") + ", " +
+                           std::to_string(bank.attempts) +
+                           (bank.attempts == 1 ? " attempt" : " attempts");
+  std::string out = "<section><h2>" +
+                    (bank.exam ? html_text(*bank.exam) + ": " + size : "Bank of " + size) + "</h2>";
+  out += "<p class=\"sha\">" +
+         (bank.bank_file ? "Bank " + html_text(*bank.bank_file) + ", SHA-256 " : "SHA-256 ") +
+         html_text(bank.bank_sha256) +
+         (bank.exam_id.empty() ? "" : "<br/>Exam id " + html_text(bank.exam_id)) + "</p>";
   if (bank.set_apart > 0) {
     out += "<p class=\"note\">" + std::to_string(bank.set_apart) +
            (bank.set_apart == 1 ? " attempt is" : " attempts are") +

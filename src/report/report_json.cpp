@@ -29,7 +29,10 @@ std::string report_json(const std::vector<BankFigures>& banks) {
                            {"no_answer", q.no_answer},
                            {"options", std::move(options)}});
     }
-    all.push_back({{"bank_sha256", bank.bank_sha256},
+    all.push_back({{"exam", bank.exam ? Json(*bank.exam) : Json(nullptr)},
+                   {"exam_id", bank.exam_id.empty() ? Json(nullptr) : Json(bank.exam_id)},
+                   {"bank_file", bank.bank_file ? Json(*bank.bank_file) : Json(nullptr)},
+                   {"bank_sha256", bank.bank_sha256},
                    {"attempts", bank.attempts},
                    {"attempts_set_apart", bank.set_apart},
                    {"mean_percent", figure(bank.mean_percent)},

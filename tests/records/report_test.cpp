@@ -256,6 +256,55 @@ TEST_P(Report, OneBankShowsEveryQuestionInItsOwnOrderEvenUnseen) {
   EXPECT_EQ(empty[0].questions.size(), 5u);
 }
 
+// The attempts of each exam over one bank are a section of their own, titled
+// by the exam's name, its bank named by file; those of no exam file come first.
+TEST_P(Report, EachExamOverABankIsASectionOfItsOwn) {
+  const auto of_exam = [](const Sitting& s, const char* exam, char id) {
+    Attempt a = attempt_of(s, kBankA, false);
+    a.exam = exam;
+    a.exam_id = std::string(64, id);
+    a.bank_file = "fire.gift";
+    return a;
+  };
+  keep({{{0, 0, 1, 1}}}, kBankA);                            // 50%
+  store->save(of_exam({{0, 0, 0, 0}}, "Fire <2027>", 'e'));  // 100%
+  store->save(of_exam({{1, 1, 1, 1}}, "Fire <2027>", 'e'));  // 0%
+  store->save(of_exam({{0, 0, 0, 1}}, "Fire v2", 'f'));      // 75%
+  const auto banks = figures();
+  ASSERT_EQ(banks.size(), 3u);
+  const struct {
+    std::optional<std::string> exam;
+    std::string exam_id;
+    long long attempts;
+    double mean;
+  } expected[] = {{std::nullopt, "", 1, 50.0},
+                  {"Fire <2027>", std::string(64, 'e'), 2, 50.0},
+                  {"Fire v2", std::string(64, 'f'), 1, 75.0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(banks[i].exam, expected[i].exam) << i;
+    EXPECT_EQ(banks[i].exam_id, expected[i].exam_id) << i;
+    EXPECT_EQ(banks[i].attempts, expected[i].attempts) << i;
+    EXPECT_DOUBLE_EQ(*banks[i].mean_percent, expected[i].mean) << i;
+    EXPECT_EQ(banks[i].questions.at(0).attempts, expected[i].attempts) << i;
+  }
+  EXPECT_EQ(banks[0].bank_file, std::nullopt);
+  EXPECT_EQ(banks[1].bank_file, "fire.gift");
+  const std::string html = report_html(banks);
+  for (const std::string& part :
+       {std::string("<h2>Bank of 4 questions, 1 attempt</h2>"),
+        std::string("<h2>Fire &lt;2027&gt;: 4 questions, 2 attempts</h2>"),
+        "Bank fire.gift, SHA-256 " + kBankA, "Exam id " + std::string(64, 'f')}) {
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  }
+  const std::string json = report_json(banks);
+  for (const std::string& part :
+       {std::string("\"exam\": null"), std::string("\"exam\": \"Fire v2\""),
+        "\"exam_id\": \"" + std::string(64, 'e') + "\"",
+        std::string("\"bank_file\": \"fire.gift\"")}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part;
+  }
+}
+
 // Each flag at its threshold and just past it, from both sides: the
 // thresholds themselves raise nothing.
 TEST(ReportFlags, EachFlagStartsJustPastItsThreshold) {
@@ -293,7 +342,7 @@ TEST(ReportFlags, EachFlagStartsJustPastItsThreshold) {
 TEST(ReportFigures, ThePassRateCountsOnlyAttemptsThatHadAPassMark) {
   ReportData data;
   const std::string bank(64, 'p');
-  data.scores = {{bank, 4, 0, 2, 1, 0}, {bank, 4, 4, 2, 1, 1}};
+  data.scores = {{"", bank, 4, 0, 2, 1, 0, {}, {}}, {"", bank, 4, 4, 2, 1, 1, {}, {}}};
   const auto banks = report_figures(data, std::nullopt);
   ASSERT_EQ(banks.size(), 1u);
   EXPECT_EQ(banks[0].attempts, 4);
