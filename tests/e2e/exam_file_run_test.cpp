@@ -21,6 +21,7 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
                                          "certificate-title = Fire Warden Certificate\n"
                                          "bank = fire.gift\n"
                                          "certificate = certificates\n"
+                                         "record = results.sqlite\n"
                                          "pass-mark = 50\n"
                                          "show-answers = score-only\n"
                                          "intro = Two questions before you go on site.\n"
@@ -44,7 +45,8 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
   title = "Fire Safety 2027";
   start(QuizProcess::Stdout::Capture,
         {"--exam", (folder / "fire.exam").string(), "--candidate", "Ada Lovelace"},
-        std::move(twin_hooks), {"QUIZ_MACHINE_CONFIG=/nonexistent"});
+        std::move(twin_hooks),
+        {"QUIZ_MACHINE_CONFIG=/nonexistent", "XDG_STATE_HOME=" + (folder / "state").string()});
   // The intro, compared with its twin as it is started: the exam's own texts.
   EXPECT_EQ(x.title(window), "Fire Safety 2027");
   save_screenshot(window, QUIZ_ARTIFACTS, "exam-file-intro");
@@ -71,5 +73,32 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   }
   EXPECT_EQ(text.find("Provider Competency"), std::string::npos) << text;
+
+  // The record names the exam: its title, and its id, the SHA-256 of what
+  // the file sets (no paths; a certificate is written) with the bank's
+  // identity, as JSON with its keys in order.
+  const std::string csv = command_output(std::string(QUIZ_BINARY) + " --export-results '" +
+                                         (folder / "results.sqlite").string() + "'");
+  const auto row = csv.substr(csv.find("\r\n") + 2);
+  std::vector<std::string> cells;
+  for (std::size_t at = 0; at < row.size();) {
+    const std::size_t end = row.find_first_of(",\r", at);
+    cells.push_back(row.substr(at, end - at));
+    at = end + 1;
+    if (row[end] == '\r') break;
+  }
+  ASSERT_EQ(cells.size(), 14u) << csv;
+  const std::string rules =
+      R"({"bank_sha256":")" + cells[8] +
+      R"(","certificate":"yes","certificate-title":"Fire Warden Certificate",)"
+      R"("intro":"Two questions before you go on site.\n\nTake your time.",)"
+      R"("organisation":"Veradune Facilities","pass-mark":"50","show-answers":"score-only",)"
+      R"("title":"Fire Safety 2027"})";
+  std::ofstream(folder / "rules.json", std::ios::binary) << rules;
+  const std::string id =
+      command_output("sha256sum '" + (folder / "rules.json").string() + "'").substr(0, 64);
+  EXPECT_EQ(std::vector<std::string>(cells.end() - 3, cells.end()),
+            (std::vector<std::string>{"Fire Safety 2027", id, "false"}))
+      << csv;
   fs::remove_all(folder);
 }
