@@ -367,3 +367,42 @@ TEST_F(QuizHooksTest, TheListenerHearsTheResultsLineAsItStands) {
                                                        "Results: You scored 0 out of 30.",
                                                        "Kept on this computer."}));
 }
+
+// Start asks before the exam begins; while it is asked, Start does nothing
+// more. A refusal is the line beside the name entry (or a line of its own
+// without one) and the intro stays; an admission begins the exam.
+TEST_F(QuizHooksTest, StartWaitsForItsAdmissionAndARefusalKeepsTheIntro) {
+  for (const bool name_asked : {true, false}) {
+    SCOPED_TRACE(name_asked ? "name asked" : "name given");
+    std::vector<std::string> asked, started;
+    QuizHooks::Admission pending;
+    QuizHooks hooks;
+    hooks.ask_candidate_name = name_asked;
+    hooks.admit = [&](const std::string& typed, QuizHooks::Admission answer) {
+      asked.push_back(typed);
+      pending = std::move(answer);
+    };
+    hooks.started = [&](const std::string& name) { started.push_back(name); };
+    start_with(std::move(hooks));
+    if (name_asked) tk.call(entry(), "insert", 0, "Ada");
+    const std::string typed = name_asked ? "Ada" : "";
+
+    press("Start Quiz and Your Timer");
+    press("Start Quiz and Your Timer");  // a second press while the first is asked
+    EXPECT_EQ(asked, std::vector<std::string>{typed});
+    ASSERT_TRUE(pending);
+    std::exchange(pending, nullptr)(std::string("Ada has sat it."));
+    EXPECT_EQ(app->title_label, std::nullopt) << "refused, yet started";
+    EXPECT_TRUE(started.empty());
+    const std::string line = name_asked ? children(children().at(2)).at(2) : children().back();
+    EXPECT_EQ(text(line), "Ada has sat it.");
+
+    press("Start Quiz and Your Timer");  // asked again, and admitted
+    EXPECT_EQ(asked.size(), 2u);
+    std::exchange(pending, nullptr)(std::nullopt);
+    EXPECT_EQ(shown_question_number(), "Question 1");
+    EXPECT_EQ(started, std::vector<std::string>{typed});
+    app.reset();
+    for (const auto& child : children()) tk.call("destroy", child);
+  }
+}

@@ -45,6 +45,7 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
+  if (recorder_ && options.exam && options.described.attempts) admit_by_attempts();
   if (recorder_) offer_left_unfinished();
   if (recorder_ || options.time_limit || options.certificate) follow_the_sitting();
   if (options.read_aloud) read_aloud();
@@ -143,6 +144,16 @@ SittingProgress DeskSitting::progress_now() const {
   return progress;
 }
 
+// At Start, a candidate with as many finished attempts as the exam allows
+// is told so and cannot begin.
+void DeskSitting::admit_by_attempts() {
+  admission_.emplace(*recorder_, options_.described.title.value_or(kStandardTitle),
+                     *options_.described.attempts);
+  hooks_.admit = [this](const std::string& typed, QuizHooks::Admission answer) {
+    admission_->ask(typed.empty() ? options_.candidate.value_or("") : typed, std::move(answer));
+  };
+}
+
 // What this attempt will be, told as it is.
 ExamIntro DeskSitting::told_intro() const {
   IntroFacts facts;
@@ -220,6 +231,9 @@ void DeskSitting::follow_the_sitting() {
 
 void DeskSitting::start(const std::string& typed) {
   sitting_.start(typed);
+  if (admission_ && admission_->uncounted()) {
+    sitting_.count_attempts_when_kept(*options_.described.attempts);
+  }
   if (countdown_) countdown_->start();
   if (journal_) {
     journal_->begin(sitting_, shown_questions_, *app_);
@@ -303,6 +317,7 @@ void DeskSitting::ask_before_closing() {
 }
 
 void DeskSitting::detach() {
+  if (admission_) admission_->stop();
   write_progress_.cancel();
   countdown_.reset();  // before the app it would end
   saving_done_.cancel();

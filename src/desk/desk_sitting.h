@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/attempts_admission.h"
 #include "desk/left_unfinished.h"
 #include "desk/sitting_journal.h"
 #include "exam/options.h"
@@ -53,6 +54,7 @@ class DeskSitting {
   void check_store_then_send_spooled();
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions,
                                     const std::string& bank_identity);
+  void admit_by_attempts();
   void offer_left_unfinished();
   void start_new_over_left_unfinished(const std::string& typed);
   void keep_as_abandoned();
@@ -72,6 +74,8 @@ class DeskSitting {
   const Options& options_;
   const QuestionBank& questions_;
   std::unique_ptr<records::Recorder> recorder_;
+  // An exam file's exam that allows so many attempts, with a record.
+  std::optional<AttemptsAdmission> admission_;
   std::string bank_identity_;
   Sitting sitting_;
   std::vector<Question> reordered_;

@@ -43,6 +43,7 @@ std::optional<Sitting> Sitting::resumed(const Attempt& skeleton, std::span<const
   rules.exam = skeleton.exam;
   rules.exam_id = skeleton.exam_id;
   rules.bank_file = skeleton.bank_file;
+  rules.attempts_allowed = skeleton.attempts_allowed;
   Sitting sitting(skeleton.candidate, bank, std::move(rules), std::move(bank_identity));
   sitting.id_ = skeleton.id;
   sitting.started_at_ = skeleton.started_at;
@@ -69,6 +70,7 @@ Attempt Sitting::finish(const Answers& answers, const std::string& ended_by) con
   a.exam = rules_.exam;
   a.exam_id = rules_.exam_id;
   a.bank_file = rules_.bank_file;
+  a.attempts_allowed = rules_.attempts_allowed;
   a.score = answers.score();
   const ShownOrder order = this->order();
   a.questions = static_cast<int>(order.questions.size());

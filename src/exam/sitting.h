@@ -22,6 +22,9 @@ class Sitting {
     std::optional<PassMark> pass_mark;
     // What names its exam in the record (Attempt::exam, exam_id, bank_file).
     std::optional<std::string> exam, exam_id, bank_file;
+    // The finished attempts its exam allows, when they could not be counted
+    // at Start: the store counts them as it keeps the attempt.
+    std::optional<int> attempts_allowed;
   };
   // bank_identity: the whole bank's SHA-256, as the records keep it.
   Sitting(std::optional<std::string> candidate, std::span<const Question> bank, Rules rules,
@@ -36,6 +39,9 @@ class Sitting {
 
   // Start was pressed; typed is the name typed on the intro screen, if any.
   void start(const std::string& typed);
+
+  // The store could not count the candidate's attempts at Start.
+  void count_attempts_when_kept(int allowed) { rules_.attempts_allowed = allowed; }
 
   const std::string& id() const { return id_; }
   // The order shown: the one drawn, or the bank's.

@@ -31,6 +31,7 @@ void QuizApp::display_intro() {
   tk_.call("wm", "title", master, window_title());
   current_question_index = 0;
   answers_.clear();
+  start_refusal_.reset();
 
   const std::string heading = hooks_.intro ? hooks_.intro->heading : kStandardWelcome;
   const auto intro_title =
@@ -110,9 +111,10 @@ void QuizApp::display_name_entry() {
   tk_.call("focus", *name_entry_);
 }
 
-// Start goes on unless a name was asked for and none that can be kept was
-// typed. The name is kept as typed, but for the blanks around it.
-bool QuizApp::accept_candidate_name() {
+// The name typed (empty when none is asked for), unless a name was asked
+// for and none that can be kept was typed. It is kept as typed, but for
+// the blanks around it.
+std::optional<std::string> QuizApp::accepted_candidate_name() {
   std::string name;
   if (hooks_.ask_candidate_name && name_entry_) {
     name = std::string(trim_blanks(tk_.call(*name_entry_, "get").str()));
@@ -120,13 +122,25 @@ bool QuizApp::accept_candidate_name() {
       const std::string message =
           name.empty() ? "Please type your name to start." : "Your name " + *fault + ".";
       tk_.call(*name_message_, "configure", "-text", message);
-      return false;
+      return std::nullopt;
     }
   }
-  // Over a sitting left unfinished, the new exam settles that one first.
-  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new(name);
-  if (hooks_.started) hooks_.started(name);
-  return true;
+  return name;
+}
+
+// Why the exam cannot begin: beside the name entry when there is one, else
+// in a line of its own at the foot of the intro.
+void QuizApp::show_start_refusal(const std::string& line) {
+  if (name_message_) {
+    tk_.call(*name_message_, "configure", "-text", line);
+    return;
+  }
+  if (!start_refusal_) {
+    start_refusal_ = tk_.create("label", master, "-font", arial_12_, "-fg", "#B00000",
+                                "-wraplength", wrap_length(650), "-justify", "center");
+    tk_.call("pack", *start_refusal_);
+  }
+  tk_.call(*start_refusal_, "configure", "-text", line);
 }
 
 // Resume, when the name typed (if the intro asks one) is the sitting's own:

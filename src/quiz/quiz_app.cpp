@@ -77,7 +77,25 @@ QuizApp::~QuizApp() {
 }
 
 void QuizApp::start_quiz() {
-  if (!accept_candidate_name()) return;
+  if (admitting_) return;
+  const auto typed = accepted_candidate_name();
+  if (!typed) return;
+  if (!hooks_.admit) return begin_exam(*typed);
+  admitting_ = true;
+  hooks_.admit(*typed, [this, typed = *typed](std::optional<std::string> refusal) {
+    admitting_ = false;
+    if (refusal) {
+      show_start_refusal(*refusal);
+    } else {
+      begin_exam(typed);
+    }
+  });
+}
+
+void QuizApp::begin_exam(const std::string& typed) {
+  // Over a sitting left unfinished, the new exam settles that one first.
+  if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new(typed);
+  if (hooks_.started) hooks_.started(typed);
   started_ = true;
   clear_screen();
   display_title();

@@ -50,6 +50,12 @@ struct QuizHooks {
   std::optional<ResumeOffer> resume_offer;
   // A line on the intro screen, above the start button.
   std::optional<std::string> intro_note;
+  // Asked when Start is pressed, before the exam begins, with the name typed
+  // (empty when none was asked for): answers once through answer, at once or
+  // later on the event loop, with nothing (the exam begins) or the line that
+  // says why it cannot. Start does nothing while it is being asked.
+  using Admission = std::function<void(std::optional<std::string> refusal)>;
+  std::function<void(const std::string& typed, Admission answer)> admit;
   // Told what each screen shows once it has settled; must outlive the app.
   QuizListener* listener = nullptr;
   // Keys bound on the main window: digits choose an option, Return starts or
@@ -120,7 +126,9 @@ class QuizApp {
   void display_name_entry();
   void display_resume_offer();
   void resume_offered();
-  bool accept_candidate_name();
+  std::optional<std::string> accepted_candidate_name();
+  void begin_exam(const std::string& typed);
+  void show_start_refusal(const std::string& line);
   void clear_below_title();
   // The result screen's parts (result_screen.cpp).
   void display_score();
@@ -169,6 +177,9 @@ class QuizApp {
   QuizHooks hooks_;
   // The name entry of the intro screen and the line beside it, when asked for.
   std::optional<std::string> name_entry_, name_message_;
+  // While Start is being admitted; the line under Start that says why not.
+  bool admitting_ = false;
+  std::optional<std::string> start_refusal_;
   // Whether the exam has started, and the line under each question, if any.
   bool started_ = false;
   std::optional<std::string> question_note_;

@@ -38,6 +38,18 @@ bool Recorder::check_store() {
   return true;
 }
 
+std::optional<long long> Recorder::finished_attempts(const std::string& candidate,
+                                                     const std::string& exam) {
+  try {
+    const auto store = open();
+    store->check_schema();
+    return store->finished_attempts(candidate, exam);
+  } catch (const StoreError& e) {
+    if (e.failure() == StoreFailure::kUnusable) throw;
+    return std::nullopt;
+  }
+}
+
 std::unique_ptr<AttemptStore> Recorder::open() {
   return opener_(target_);
 }

@@ -16,6 +16,7 @@ namespace {
 struct Module {
   decltype(&quiz_recorder_open) recorder_open;
   decltype(&quiz_recorder_check_store) recorder_check_store;
+  decltype(&quiz_recorder_finished_attempts) recorder_finished_attempts;
   decltype(&quiz_recorder_send_spooled) recorder_send_spooled;
   decltype(&quiz_recorder_keep) recorder_keep;
   decltype(&quiz_recorder_close) recorder_close;
@@ -38,6 +39,8 @@ const Module& module() {
     m.recorder_open = reinterpret_cast<decltype(m.recorder_open)>(resolve("quiz_recorder_open"));
     m.recorder_check_store =
         reinterpret_cast<decltype(m.recorder_check_store)>(resolve("quiz_recorder_check_store"));
+    m.recorder_finished_attempts = reinterpret_cast<decltype(m.recorder_finished_attempts)>(
+        resolve("quiz_recorder_finished_attempts"));
     m.recorder_send_spooled =
         reinterpret_cast<decltype(m.recorder_send_spooled)>(resolve("quiz_recorder_send_spooled"));
     m.recorder_keep = reinterpret_cast<decltype(m.recorder_keep)>(resolve("quiz_recorder_keep"));
@@ -84,6 +87,18 @@ bool Recorder::check_store() {
   if (code == QUIZ_RECORDS_UNUSABLE) throw Refused(take(error));
   if (error != nullptr) take(error);
   return code == QUIZ_RECORDS_OK;
+}
+
+std::optional<long long> Recorder::finished_attempts(const std::string& candidate,
+                                                     const std::string& exam) {
+  char* error = nullptr;
+  long long count = 0;
+  const int code = module().recorder_finished_attempts(recorder_, candidate.c_str(), exam.c_str(),
+                                                       &count, &error);
+  if (code == QUIZ_RECORDS_UNUSABLE) throw Refused(take(error));
+  if (error != nullptr) take(error);
+  if (code != QUIZ_RECORDS_OK) return std::nullopt;
+  return count;
 }
 
 int Recorder::send_spooled() {

@@ -47,6 +47,10 @@ class Recorder {
   // As at start-up: throws Refused for a store that can never work; one that
   // cannot be reached now is reported through warn, and false.
   bool check_store();
+  // How many finished attempts the candidate has of the exam in the store;
+  // nothing when it cannot be reached now. Throws Refused.
+  std::optional<long long> finished_attempts(const std::string& candidate,
+                                             const std::string& exam);
   int send_spooled();
   // The line for the result screen when the attempt went to the spool (or
   // could not be kept at all), else nothing.

@@ -60,6 +60,17 @@ int quiz_recorder_check_store(quiz_recorder* recorder, char** error) {
   return code == QUIZ_RECORDS_OK && !answered ? QUIZ_RECORDS_FAILED : code;
 }
 
+int quiz_recorder_finished_attempts(quiz_recorder* recorder, const char* candidate,
+                                    const char* exam, long long* count, char** error) {
+  std::optional<long long> found;
+  const int code = guarded(
+      error, [&] { found = recorder->recorder.finished_attempts(candidate, exam); });
+  if (code != QUIZ_RECORDS_OK) return code;
+  if (!found) return QUIZ_RECORDS_FAILED;
+  *count = *found;
+  return QUIZ_RECORDS_OK;
+}
+
 int quiz_recorder_send_spooled(quiz_recorder* recorder) {
   try {
     return recorder->recorder.send_spooled();
