@@ -8,6 +8,7 @@
 #include "command_output.h"
 #include "e2e/user_run.h"
 #include "questions/bank_file.h"
+#include "records/recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -100,5 +101,67 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
   EXPECT_EQ(std::vector<std::string>(cells.end() - 3, cells.end()),
             (std::vector<std::string>{"Fire Safety 2027", id, "false"}))
       << csv;
+  fs::remove_all(folder);
+}
+
+// attempts = 1: a candidate with a finished attempt of the exam is told so
+// at Start and stays on the intro; another candidate begins. With the store
+// out of reach the exam goes on, and the attempt waits in the spool with the
+// number its exam allows, for the store to count as it keeps it.
+TEST_F(UserRun, AnExamAllowingOneAttemptRefusesTheSecond) {
+  const fs::path folder = fs::temp_directory_path() / ("quiz-attempts-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "fire.gift") << "Which way out? {=The stairs ~The lift}\n";
+  const std::string exam = "title = Fire Safety 2027\nbank = fire.gift\nattempts = 1\n";
+  std::ofstream(folder / "fire.exam") << exam << "record = results.sqlite\n";
+  std::ofstream(folder / "away.exam")
+      << exam << "record = postgresql://127.0.0.1:1/exams?connect_timeout=2\n";
+  bank = read_bank_file((folder / "fire.gift").string(), BankFormat::gift);
+  title = "Fire Safety 2027";
+  const std::vector<std::string> env = {"QUIZ_MACHINE_CONFIG=/nonexistent",
+                                        "XDG_STATE_HOME=" + (folder / "state").string()};
+
+  const auto sit = [&](const char* file, const std::string& candidate,
+                       std::optional<std::string> refusal,
+                       std::optional<std::string> result_line = std::nullopt) {
+    SCOPED_TRACE(candidate + " with " + file);
+    QuizHooks hooks;
+    hooks.exam_title = title;
+    hooks.intro = ExamIntro{title,
+                            "This exam has 1 question.\nThere is no time limit.\n"
+                            "No certificate is written.\nCandidate: " +
+                                candidate + "\n\nPress 'Start the exam' when you are ready.",
+                            "Start the exam"};
+    if (refusal) {
+      hooks.admit = [refusal](const std::string&, QuizHooks::Admission answer) { answer(refusal); };
+    }
+    if (result_line) {
+      hooks.finished = [result_line](const QuizApp&) { return result_line; };
+    }
+    start(QuizProcess::Stdout::Capture,
+          {"--exam", (folder / file).string(), "--candidate", candidate}, std::move(hooks), env);
+    press("Start the exam");
+    if (!refusal) {
+      choose(bank[0].answer);
+      press("Confirm");
+    }
+    EXPECT_EQ(close_window(), 0);
+    twin.reset();
+    for (const auto& child : tk.children(".")) tk.call("destroy", child);
+  };
+  sit("fire.exam", "Ada", std::nullopt);
+  sit("fire.exam", "Ada",
+      "Ada has 1 finished attempt of this exam, and it allows 1: it cannot be sat again.");
+  sit("fire.exam", "Grace", std::nullopt);
+  EXPECT_EQ(command_output("sqlite3 '" + (folder / "results.sqlite").string() +
+                           "' \"SELECT group_concat(candidate || ':' || over_attempts, ' ')"
+                           " FROM attempts\""),
+            "Ada:0 Grace:0\n");
+
+  sit("away.exam", "Ada", std::nullopt, std::string(Recorder::kSpooledLine));
+  EXPECT_EQ(command_output("sqlite3 '" + (folder / "state" / "quiz" / "spool.sqlite").string() +
+                           "' \"SELECT json_extract(attempt, '$.attempts_allowed') || ' ' ||"
+                           " json_extract(attempt, '$.exam') FROM pending\""),
+            "1 Fire Safety 2027\n");
   fs::remove_all(folder);
 }
