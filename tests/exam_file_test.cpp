@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exam/config_file.h"
+#include "exam/exam_identity.h"
 #include "exam/exam_intro.h"
 #include "exam/options.h"
 
@@ -19,7 +20,8 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
       "show-answers = score-only\n"
       "attempts = 2\n"
       "screens = standard\n"
-      "pass-mark = 80\n",
+      "pass-mark = 80\n"
+      "bank = fire.gift\n",
       "/etc/quiz/exams/fire.exam", FileKind::kExam);
   ExamDescription expected;
   expected.title = "Fire Safety 2027";
@@ -28,10 +30,24 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
   expected.certificate_title = "Fire Warden Certificate";
   expected.show_answers = ShowAnswers::kScoreOnly;
   expected.attempts = 2;
-  expected.screens = Screens::kStandard;
+  // What the exam's id is made of: all it sets but where its files are.
+  expected.rules = {{"title", "Fire Safety 2027"},
+                    {"organisation", "Veradune Facilities"},
+                    {"intro", *expected.intro},
+                    {"certificate-title", "Fire Warden Certificate"},
+                    {"show-answers", "score-only"},
+                    {"attempts", "2"},
+                    {"screens", "standard"},
+                    {"pass-mark", "80"}};
   EXPECT_EQ(file.described, expected);
   EXPECT_TRUE(file.exam_file);
   EXPECT_EQ(file.settings.at("pass-mark").value, "80");
+  EXPECT_EQ(file.settings.at("screens").value, "standard");
+  EXPECT_EQ(exam_identity_text(file.described, "cafe"),
+            R"({"attempts":"2","bank_sha256":"cafe","certificate-title":"Fire Warden Certificate",)"
+            R"("intro":"Eight questions on fire safety.\nRead each one to its end.\n\n)"
+            R"(Take your time.","organisation":"Veradune Facilities","pass-mark":"80",)"
+            R"("screens":"standard","show-answers":"score-only","title":"Fire Safety 2027"})");
 }
 
 // An intro's lines end at a blank line or a comment; an indented key after

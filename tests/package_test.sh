@@ -92,7 +92,7 @@ wait "$quiz" || status=$?
 # The records module is found from the installed binary's own folder.
 "$work/root/usr/bin/quiz" --init-store "$work/results.sqlite" || fail "--init-store"
 header=$("$work/root/usr/bin/quiz" --export-results "$work/results.sqlite")
-[ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,pass_mark,passed\r' ] ||
+[ "$header" = $'attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,pass_mark,passed,exam,exam_id,over_attempts\r' ] ||
   fail "--export-results printed: $header"
 # So is the markup module, for a bank in HTML.
 printf '<quiz><question type="truefalse"><questiontext><text>&lt;b&gt;Sure?&lt;/b&gt;</text></questiontext><answer fraction="0"><text>true</text></answer><answer fraction="100"><text>false</text></answer></question></quiz>' >"$work/bank.xml"

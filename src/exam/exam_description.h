@@ -11,7 +11,6 @@ inline constexpr const char* kStandardTitle = "Multiple Choice Quiz";
 inline constexpr const char* kStandardWelcome = "Welcome to Veradune!";
 
 enum class ShowAnswers { kAll, kScoreOnly };
-enum class Screens { kStandard, kExam };
 
 struct ExamDescription {
   std::optional<std::string> title;              // the window's and the intro's
@@ -20,7 +19,6 @@ struct ExamDescription {
   std::optional<std::string> certificate_title;  // the certificate's, if not the title
   std::optional<ShowAnswers> show_answers;
   std::optional<int> attempts;  // finished attempts a candidate may have; none: any
-  std::optional<Screens> screens;
   // Every rule and text the exam file sets, as it sets them (the intro as
   // read, from its file too; no paths): what the exam's id is made of.
   std::map<std::string, std::string> rules;

@@ -7,7 +7,7 @@
 #include "exam/exam_description.h"
 
 // The keys only an exam file holds: title, organisation, intro, intro-file,
-// certificate-title, show-answers, attempts and screens.
+// certificate-title, show-answers and attempts.
 bool is_exam_key(std::string_view key);
 std::string exam_key_list();
 

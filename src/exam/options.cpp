@@ -84,6 +84,21 @@ const OptionRow kOptions[] = {
      "quiz(1)); the command line still comes first",
      [](Options& o, const std::string& v) { return text_value(o.exam, v); },
      [](const Options& o) { return o.exam.has_value(); }},
+    {"screens", "KIND", true,
+     "exam (a choice is the answer, a review before\n"
+     "submitting, the time in view, keys for everyone;\n"
+     "the default with --exam) or standard",
+     [](Options& o, const std::string& v) -> Fault {
+       if (v == "exam") {
+         o.screens = Screens::kExam;
+       } else if (v == "standard") {
+         o.screens = Screens::kStandard;
+       } else {
+         return "needs exam or standard, not '" + v + "'";
+       }
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.screens.has_value(); }},
     {"time-limit", "MINUTES", true,
      "end the exam after MINUTES (1 to 600), counted\n"
      "from Start; the time left shows in the title",
@@ -213,6 +228,10 @@ std::span<const OptionRow> option_table() {
 const OptionRow* find_option(std::string_view name) {
   const auto found = std::ranges::find(kOptions, name, &OptionRow::name);
   return found == std::end(kOptions) ? nullptr : &*found;
+}
+
+Screens screens_in_use(const Options& options) {
+  return options.screens.value_or(options.exam ? Screens::kExam : Screens::kStandard);
 }
 
 bool is_own_exam(const Options& options) {

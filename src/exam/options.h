@@ -14,6 +14,10 @@
 #include "questions/bank_format.h"
 
 // What the command line (and the configuration files) ask of one run.
+// The standard screens, or the exam screens: a choice kept as the answer, a
+// review before submitting, the time in view, keys for everyone.
+enum class Screens { kStandard, kExam };
+
 struct Options {
   bool help = false;
   bool read_aloud = false;  // the exam spoken, and answered by keys
@@ -38,6 +42,7 @@ struct Options {
   std::optional<std::uint64_t> seed;          // replays an attempt's order
   std::optional<PassMark> pass_mark;          // the percentage that passes
   std::optional<std::string> exam;  // the exam file, whose keys come after the command line's
+  std::optional<Screens> screens;   // none: exam screens with an exam file, else standard
   ExamDescription described;        // what the exam file says of its exam
 };
 
@@ -68,6 +73,10 @@ Options parse_options(const std::vector<std::string>& args);
 // After the configuration files: checks what the options ask together
 // (a draw no larger than the bank, say); throws UsageError.
 void check_against_bank(const Options& options, std::size_t bank_size);
+
+// The screens this run shows: as given, else the exam screens for an exam
+// file's exam and the standard ones otherwise.
+Screens screens_in_use(const Options& options);
 
 // Whether this run is an exam of its own (an exam file, a bank, a time
 // limit, a certificate, a pass mark or a draw), whose intro then tells the

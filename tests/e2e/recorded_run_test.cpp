@@ -87,13 +87,13 @@ TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
   const std::string out = csv();
   const std::string header =
       "attempt_id,candidate,started_at,finished_at,ended_by,score,questions,percent,bank_sha256,"
-      "pass_mark,passed\r\n";
+      "pass_mark,passed,exam,exam_id,over_attempts\r\n";
   ASSERT_TRUE(out.starts_with(header)) << out;
   const std::string row = out.substr(header.size());
   EXPECT_EQ(std::count(row.begin(), row.end(), '\n'), 1) << "one attempt: " << out;
   EXPECT_NE(row.find(",Robert'); DROP TABLE attempts;--,"), std::string::npos) << row;
   EXPECT_NE(row.find("Z,confirm,2,30,6.67%," +
-                     query("SELECT bank_sha256 FROM attempts").substr(0, 64) + ",,\r\n"),
+                     query("SELECT bank_sha256 FROM attempts").substr(0, 64) + ",,,,,false\r\n"),
             std::string::npos)
       << row;
 
@@ -105,9 +105,6 @@ TEST_P(RecordedRun, AWholeExamIsKeptOnce) {
 TEST_P(RecordedRun, TheNameTypedOnTheIntroIsKept) {
   QuizHooks twin_hooks;
   twin_hooks.ask_candidate_name = true;
-  twin_hooks.intro = run_intro(
-      "This exam has 30 questions.\nThere is no time limit.\n"
-      "A certificate is written when you finish.\n");
   compare_intro = false;  // the entry's cursor shows in whichever window has the focus
   start(QuizProcess::Stdout::Capture, {"--record", fresh->target()}, std::move(twin_hooks), env());
   save_screenshot(window, QUIZ_ARTIFACTS, "recorded-intro-asks-the-name");

@@ -83,7 +83,8 @@ TEST_P(ReportRun, TheJsonHoldsExactlyItsKeysAndTheWorkedFigures) {
   EXPECT_EQ(keys_of(json), std::set<std::string>{"banks"});
   ASSERT_EQ(json["banks"].size(), 2u);  // every bank in the store
 
-  const std::set<std::string> bank_keys = {"bank_sha256",  "attempts",       "attempts_set_apart",
+  const std::set<std::string> bank_keys = {"exam",         "exam_id",        "bank_file",
+                                           "bank_sha256",  "attempts",       "attempts_set_apart",
                                            "mean_percent", "median_percent", "sd_percent",
                                            "min_percent",  "max_percent",    "kr20",
                                            "sem_percent",  "pass_rate",      "questions"};
