@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kSavingPollMs = 50;
+// A second click sooner than this after a screen appears was meant for the
+// screen before it.
+constexpr int kQuickClickMs = 500;
 // How long the window waits for a store's first answer: a store that works
 // answers within it, and one that refuses us then stops the start before any
 // window; a silent one is left to answer beside the window.
@@ -43,6 +46,7 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   hooks_.exam_title = options.described.title;
   if (is_own_exam(options)) hooks_.intro = told_intro();
   hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
+  if (screens_in_use(options) == Screens::kExam) show_exam_screens();
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
   if (recorder_ && options.exam && options.described.attempts) admit_by_attempts();
@@ -142,6 +146,15 @@ SittingProgress DeskSitting::progress_now() const {
   progress.time_used =
       time_used_on_resume(left_->skeleton, progress, std::chrono::system_clock::now());
   return progress;
+}
+
+// A choice kept as it is made, a double click that answers nothing, a
+// review before Submit, and the answer keys for everyone.
+void DeskSitting::show_exam_screens() {
+  hooks_.choice_is_answer = true;
+  hooks_.quick_click_ms = kQuickClickMs;
+  hooks_.review_before_submit = true;
+  hooks_.answer_keys = true;
 }
 
 // At Start, a candidate with as many finished attempts as the exam allows

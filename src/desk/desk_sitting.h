@@ -54,6 +54,7 @@ class DeskSitting {
   void check_store_then_send_spooled();
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions,
                                     const std::string& bank_identity);
+  void show_exam_screens();
   void admit_by_attempts();
   void offer_left_unfinished();
   void start_new_over_left_unfinished(const std::string& typed);

@@ -44,6 +44,10 @@ void QuizApp::answer_key(tk::Args args) {
     }
   } else if (!on_question) {
     return;  // the result screen: only F5
+  } else if (reviewing_) {
+    // The review: Page Up goes back to the question last shown; nothing
+    // else submits or chooses from the keyboard by accident.
+    if (key == "<Prior>") go_to_question(current_question_index);
   } else if (key == "<Return>" || key == "<KP_Enter>") {
     check_answer();
   } else if (key == "<Prior>") {
@@ -86,6 +90,20 @@ void QuizApp::announce_screen() {
     std::vector<std::string> lines = result_lines_;
     if (result_note_) lines.push_back(*result_note_);
     hooks_.listener->result_shown(lines);
+  } else if (reviewing_) {
+    std::vector<std::string> lines = {"Review your answers."};
+    for (int position = 0; position < question_count(); ++position) {
+      const auto chosen = answers_.chosen(position);
+      const auto& options = questions_[static_cast<std::size_t>(position)].options;
+      lines.push_back("Question " + std::to_string(position + 1) + ": " +
+                      (chosen ? options[static_cast<std::size_t>(*chosen)] : "not answered") + ".");
+    }
+    const int left = unanswered();
+    lines.push_back(left == 0
+                        ? "Every question is answered."
+                        : std::to_string(left) + (left == 1 ? " question is" : " questions are") +
+                              " not answered.");
+    hooks_.listener->review_shown(lines);
   } else if (current_question_index < question_count()) {
     hooks_.listener->question_shown(current_question_index + 1, question_count(),
                                     questions_[static_cast<std::size_t>(current_question_index)],

@@ -22,10 +22,16 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   scroll_sheet_command_ = tk_.create_command([this](tk::Args a) { scroll_sheet(a); });
   show_focused_command_ = tk_.create_command([this](tk::Args a) { show_focused(a); });
   if (hooks_.answer_keys) bind_answer_keys();
-  if (hooks_.listener) {
-    option_chosen_command_ = tk_.create_command([this](tk::Args) {
-      hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
-                                     selected_option());
+  if (hooks_.listener || hooks_.choice_is_answer) {
+    option_chosen_command_ = tk_.create_command([this](tk::Args) { option_picked(); });
+  }
+  if (hooks_.review_before_submit) {
+    review_command_ = tk_.create_command([this](tk::Args) {
+      if (!too_soon()) display_review();
+    });
+    submit_command_ = tk_.create_command([this](tk::Args) { submit(); });
+    go_to_command_ = tk_.create_command([this](tk::Args a) {
+      go_to_question(std::stoi(std::string(tk::Obj(tk::word(a, 0)).str())));
     });
   }
 
@@ -74,6 +80,9 @@ QuizApp::~QuizApp() {
   if (!resume_command_.empty()) tk_.delete_command(resume_command_);
   if (hooks_.answer_keys) unbind_answer_keys();
   if (!option_chosen_command_.empty()) tk_.delete_command(option_chosen_command_);
+  for (const auto* command : {&review_command_, &submit_command_, &go_to_command_}) {
+    if (!command->empty()) tk_.delete_command(*command);
+  }
 }
 
 void QuizApp::start_quiz() {
@@ -126,6 +135,8 @@ void QuizApp::display_question() {
   // The previous question's radio buttons are gone, and with them the only users of its variable.
   release_var();
   leave_scrolling_question();
+  reviewing_ = false;
+  shown_at_ = std::chrono::steady_clock::now();
 
   if (current_question_index >= question_count()) {
     display_result();
@@ -139,6 +150,9 @@ void QuizApp::display_question() {
   while (std::ranges::find(options, nothing_chosen_) != options.end()) nothing_chosen_ += '?';
   var = tk_.new_name("quiz_var");
   tk_.set_var(*var, nothing_chosen_);
+  if (const auto kept = answers_.chosen(current_question_index); kept && hooks_.choice_is_answer) {
+    tk_.set_var(*var, options[static_cast<std::size_t>(*kept)]);
+  }
   build_question(master, master);
   if (question_note_) {
     const auto note = tk_.create("label", master, "-text", *question_note_, "-font", arial_12_,
@@ -171,7 +185,9 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
         tk_.create("radiobutton", body, "-text", option, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
-    if (hooks_.listener) tk_.call(radio, "configure", "-command", option_chosen_command_);
+    if (!option_chosen_command_.empty()) {
+      tk_.call(radio, "configure", "-command", option_chosen_command_);
+    }
     if (hooks_.answer_keys) option_buttons_.push_back(radio);
   }
 
@@ -183,12 +199,19 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
                                next_question_command_);
   tk_.call("pack", next, "-side", "right", "-padx", px(20));
 
+  if (hooks_.review_before_submit) {
+    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", arial_14_,
+                                   "-command", review_command_);
+    tk_.call("pack", review, "-side", "right");
+  }
+
   const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font", arial_14_,
                                          "-command", check_answer_command_);
   tk_.call("pack", confirm_button, "-pady", px(10));
 }
 
 void QuizApp::prev_question() {
+  if (too_soon()) return;
   if (current_question_index > 0) {
     --current_question_index;
     if (hooks_.moved) hooks_.moved(*this);
@@ -199,6 +222,7 @@ void QuizApp::prev_question() {
 }
 
 void QuizApp::next_question() {
+  if (too_soon()) return;
   if (current_question_index < question_count() - 1) {
     ++current_question_index;
     if (hooks_.moved) hooks_.moved(*this);
@@ -210,6 +234,8 @@ void QuizApp::next_question() {
 
 void QuizApp::check_answer() {
   if (current_question_index >= question_count()) return;  // no question on screen
+  if (too_soon()) return;
+  if (hooks_.choice_is_answer) return confirm_choice();
   const std::optional<int> chosen = selected_option();
   // A repeated confirmation replaces the earlier one, in the score as in the
   // record, so the score always matches the answer sheet.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -69,6 +70,19 @@ struct QuizHooks {
   // The result screen shows the answer sheet (the key); without it, the
   // score alone (the prompts are still listed).
   bool answer_sheet = true;
+  // An option chosen is the answer at once (told to moved, as a Confirm
+  // is) and is shown again when its question comes back; Previous and Next
+  // keep it; Confirm moves on with the title kept, and with nothing chosen
+  // leaves the question unanswered.
+  bool choice_is_answer = false;
+  // A click on a button of a question or review screen shown less than this
+  // many milliseconds ago does nothing: a double click answers nothing.
+  int quick_click_ms = 0;
+  // After the last question's Confirm (and from a Review button on every
+  // question) a review of every answer, each a way back to its question;
+  // the attempt ends only by its Submit, which asks once when questions are
+  // unanswered (No the default), or by the time limit.
+  bool review_before_submit = false;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -91,6 +105,7 @@ class QuizApp {
   void prev_question();
   void next_question();
   void check_answer();
+  void display_review();
   void display_result();
   // The time is up: the exam ends as though Confirm had been pressed on the
   // last question; what was not confirmed has no answer.
@@ -145,6 +160,14 @@ class QuizApp {
   void answer_key(tk::Args args);
   void choose_option(int index);
   std::optional<int> selected_option();
+  // The exam screens (exam_screens.cpp).
+  void option_picked();
+  void record_choice();
+  void confirm_choice();
+  bool too_soon() const;
+  void go_to_question(int position);
+  void submit();
+  int unanswered() const;
   // Tells the listener what the screen on show holds.
   void announce_screen();
   // A canvas in container with a vertical scrollbar, and the frame it
@@ -183,6 +206,9 @@ class QuizApp {
   // Whether the exam has started, and the line under each question, if any.
   bool started_ = false;
   std::optional<std::string> question_note_;
+  // On the review screen; when the screen on show was built.
+  bool reviewing_ = false;
+  std::chrono::steady_clock::time_point shown_at_{};
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;
@@ -220,6 +246,7 @@ class QuizApp {
   std::string show_focused_command_;
   std::string answer_key_command_;
   std::string option_chosen_command_;
+  std::string review_command_, submit_command_, go_to_command_;
   // The question screen's option buttons, in order.
   std::vector<std::string> option_buttons_;
   tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};

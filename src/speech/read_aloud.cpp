@@ -63,3 +63,7 @@ void ReadAloud::at_edge(bool first) {
 void ReadAloud::result_shown(const std::vector<std::string>& lines) {
   say_anew(lines);
 }
+
+void ReadAloud::review_shown(const std::vector<std::string>& lines) {
+  say_anew(lines);
+}

@@ -15,6 +15,7 @@ class ReadAloud : public QuizListener {
   void option_chosen(const Question& question, std::optional<int> option) override;
   void confirmed() override { confirmed_ = true; }
   void at_edge(bool first) override;
+  void review_shown(const std::vector<std::string>& lines) override;
   void result_shown(const std::vector<std::string>& lines) override;
 
  private:

@@ -1,0 +1,129 @@
+// The exam screens: a choice kept as the answer when it is made, a click on
+// a screen just shown ignored, and a review of every answer before Submit.
+#include <algorithm>
+
+#include "quiz/quiz_app.h"
+
+namespace {
+
+// An option's text on the review screen: its first line, shortened.
+std::string review_text(const std::string& option) {
+  constexpr std::size_t kMaxBytes = 40;
+  std::string text = option.substr(0, option.find('\n'));
+  if (text.size() <= kMaxBytes) return text;
+  std::size_t cut = kMaxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+}  // namespace
+
+void QuizApp::option_picked() {
+  if (hooks_.choice_is_answer) record_choice();
+  if (hooks_.listener) {
+    hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
+                                   selected_option());
+  }
+}
+
+// The option now selected is the question's answer, kept (by the desk's
+// journal) as a Confirm is.
+void QuizApp::record_choice() {
+  const auto chosen = selected_option();
+  if (!chosen || answers_.chosen(current_question_index) == chosen) return;
+  answers_.confirm(current_question_index, chosen);
+  if (hooks_.moved) hooks_.moved(*this);
+}
+
+void QuizApp::confirm_choice() {
+  record_choice();
+  if (hooks_.listener) hooks_.listener->confirmed();
+  if (current_question_index + 1 < question_count()) {
+    ++current_question_index;
+  } else if (hooks_.review_before_submit) {
+    return display_review();
+  } else {
+    current_question_index = question_count();
+  }
+  if (hooks_.moved) hooks_.moved(*this);
+  display_question();
+}
+
+bool QuizApp::too_soon() const {
+  return hooks_.quick_click_ms > 0 && std::chrono::steady_clock::now() - shown_at_ <
+                                          std::chrono::milliseconds(hooks_.quick_click_ms);
+}
+
+int QuizApp::unanswered() const {
+  int count = 0;
+  for (int position = 0; position < question_count(); ++position) {
+    if (!answers_.chosen(position)) ++count;
+  }
+  return count;
+}
+
+// Every question by number with its answer, each a way back to it; how many
+// are unanswered; and Submit. The question last shown stays the current one.
+void QuizApp::display_review() {
+  clear_below_title();
+  release_var();
+  leave_scrolling_question();
+  reviewing_ = true;
+  shown_at_ = std::chrono::steady_clock::now();
+
+  const auto heading =
+      tk_.create("label", master, "-text", "Review your answers", "-font", arial_14_);
+  tk_.call("pack", heading, "-pady", tk::list(px(5), px(10)));
+  const auto list = tk_.create("frame", master);
+  const int columns = question_count() > 10 ? 2 : 1;
+  const int rows = (question_count() + columns - 1) / columns;
+  for (int position = 0; position < question_count(); ++position) {
+    const auto chosen = answers_.chosen(position);
+    const auto& options = questions_[static_cast<std::size_t>(position)].options;
+    const std::string answer =
+        chosen ? review_text(options[static_cast<std::size_t>(*chosen)]) : "not answered";
+    const auto button = tk_.create("button", list, "-text",
+                                   "Question " + std::to_string(position + 1) + ": " + answer,
+                                   "-font", arial_12_, "-anchor", "w", "-width", 34, "-pady", 0,
+                                   "-command", tk::list(go_to_command_, position));
+    if (!chosen) tk_.call(button, "configure", "-fg", "#B00000");
+    tk_.call("grid", button, "-row", position % rows, "-column", position / rows, "-padx", px(4),
+             "-pady", px(1), "-sticky", "we");
+  }
+  tk_.call("pack", list, "-padx", px(10));
+  const int left = unanswered();
+  const std::string count = left == 0   ? "Every question is answered."
+                            : left == 1 ? "1 question is not answered."
+                                        : std::to_string(left) + " questions are not answered.";
+  const auto line = tk_.create("label", master, "-text", count, "-font", arial_12_);
+  tk_.call("pack", line, "-pady", px(10));
+  const auto submit_button =
+      tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
+                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_);
+  tk_.call("pack", submit_button, "-pady", tk::list(0, px(15)));
+  fit_window_.schedule();
+  if (hooks_.listener) announce_.schedule();
+}
+
+void QuizApp::go_to_question(int position) {
+  if (too_soon() || position < 0 || position >= question_count()) return;
+  current_question_index = position;
+  if (hooks_.moved) hooks_.moved(*this);
+  display_question();
+}
+
+void QuizApp::submit() {
+  if (too_soon() || !reviewing_) return;
+  if (const int left = unanswered(); left > 0) {
+    const std::string message = "Submit with " + std::to_string(left) +
+                                (left == 1 ? " question" : " questions") + " unanswered?";
+    const std::string answer(tk_.call("tk_messageBox", "-parent", master, "-type", "yesno",
+                                      "-default", "no", "-icon", "question", "-title",
+                                      "Submit the exam?", "-message", message)
+                                 .str());
+    if (answer != "yes") return;
+  }
+  current_question_index = question_count();
+  if (hooks_.moved) hooks_.moved(*this);
+  display_question();
+}

@@ -1,0 +1,142 @@
+// The exam screens: a choice is the answer as it is made, a double click
+// answers nothing, and the attempt ends through a review and its Submit.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "quiz_fixture.h"
+
+namespace {
+
+class ExamScreens : public QuizTest {
+ protected:
+  void start_exam(int quick_click_ms = 0) {
+    bank = {{"First?", {"a", "b", "c"}, "a"},
+            {"Second?", {"d", "e"}, "e"},
+            {"Third?", {"f", "g"}, "f"}};
+    QuizHooks hooks;
+    hooks.choice_is_answer = true;
+    hooks.review_before_submit = true;
+    hooks.quick_click_ms = quick_click_ms;
+    hooks.moved = [this](const QuizApp&) { ++moves; };
+    app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+    press("Start Quiz and Your Timer");
+  }
+
+  // As a click does: the option's command runs.
+  void click_option(const std::string& option) {
+    const auto radio = find("Radiobutton", "-value", option);
+    ASSERT_TRUE(radio) << "no option " << option;
+    tk.call(*radio, "invoke");
+  }
+
+  std::string selected() { return tk.get_var(*app->var); }
+
+  // The review's lines: each question's button, then the count under them.
+  std::vector<std::string> review() {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 3; ++i) {
+      const auto button = find_prefix("Question " + std::to_string(i) + ": ");
+      lines.push_back(button ? cget(*button, "-text") : "(none)");
+    }
+    for (const auto& child : children()) {
+      if (widget_class(child) == "Label" && text(child).ends_with(" answered.")) {
+        lines.push_back(text(child));
+      }
+    }
+    return lines;
+  }
+
+  std::optional<std::string> find_prefix(const std::string& prefix) {
+    for (const auto& child : children()) {
+      for (const auto& inner : children(child)) {
+        if (widget_class(inner) == "Button" && cget(inner, "-text").starts_with(prefix)) {
+          return inner;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The Submit dialog's button, pressed once it is up.
+  void answer_dialog_with(const char* button) {
+    tk.call("after", 200, std::string(".__tk__messagebox.") + button + " invoke");
+  }
+
+  int moves = 0;
+};
+
+TEST_F(ExamScreens, AChoiceIsKeptAsItIsMadeAndShownWhenItsQuestionComesBack) {
+  start_exam();
+  click_option("b");
+  EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, "b"}}));
+  EXPECT_EQ(moves, 1) << "kept as a Confirm is";
+  press("Next");
+  press("Previous");
+  EXPECT_EQ(shown_question_number(), "Question 1");
+  EXPECT_EQ(selected(), "b") << "the choice shown when its question comes back";
+  click_option("c");  // changed, and kept changed
+  press("Confirm");
+  EXPECT_EQ(shown_question_number(), "Question 2");
+  EXPECT_TRUE(title_shown()) << "the title stays over every question";
+  press("Confirm");  // nothing chosen: left unanswered, not answered blank
+  EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, "c"}}));
+  EXPECT_EQ(shown_question_number(), "Question 3");
+}
+
+TEST_F(ExamScreens, TheAttemptEndsOnlyThroughTheReviewAndItsSubmit) {
+  start_exam();
+  click_option("a");
+  press("Confirm");
+  press("Confirm");
+  press("Confirm");  // the last question: the review, not the result
+  EXPECT_EQ(review(), (std::vector<std::string>{"Question 1: a", "Question 2: not answered",
+                                                "Question 3: not answered",
+                                                "2 questions are not answered."}));
+  press("Question 2: not answered");
+  EXPECT_EQ(shown_question_number(), "Question 2");
+  click_option("e");
+  press("Review");
+  EXPECT_EQ(review().back(), "1 question is not answered.");
+
+  answer_dialog_with("no");  // No keeps the review
+  press("Submit");
+  EXPECT_EQ(review().at(1), "Question 2: e");
+  EXPECT_FALSE(find("Label", "-text", "Your Test Score is"));
+
+  answer_dialog_with("yes");
+  press("Submit");
+  EXPECT_TRUE(find("Label", "-text", "Your Test Score is"));
+  EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, "a"}, {1, "e"}}));
+  EXPECT_EQ(app->answers().score(), 2);
+}
+
+TEST_F(ExamScreens, EveryQuestionAnsweredSubmitsWithoutAsking) {
+  start_exam();
+  for (const char* option : {"a", "d", "g"}) {
+    click_option(option);
+    press("Confirm");
+  }
+  EXPECT_EQ(review().back(), "Every question is answered.");
+  press("Submit");  // no dialog: it would hold the test here
+  EXPECT_TRUE(find("Label", "-text", "Your Test Score is"));
+  EXPECT_EQ(app->answers().score(), 1);
+}
+
+// A double click on Confirm: the second click lands on the next question,
+// shown a moment ago, and does nothing; a click after the pause moves on.
+TEST_F(ExamScreens, AClickOnAScreenJustShownDoesNothing) {
+  start_exam(1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  click_option("a");
+  press("Confirm");
+  press("Confirm");
+  EXPECT_EQ(shown_question_number(), "Question 2");
+  press("Next");
+  EXPECT_EQ(shown_question_number(), "Question 2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  press("Next");
+  EXPECT_EQ(shown_question_number(), "Question 3");
+}
+
+}  // namespace
