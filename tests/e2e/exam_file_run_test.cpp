@@ -32,6 +32,8 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
   QuizHooks twin_hooks;
   twin_hooks.exam_title = "Fire Safety 2027";
   twin_hooks.answer_sheet = false;
+  show_exam_screens(twin_hooks);
+  exam_screens = true;
   twin_hooks.pass_mark = parse_pass_mark("50");
   twin_hooks.intro = ExamIntro{"Fire Safety 2027",
                                "Two questions before you go on site.\n\nTake your time.\n\n"
@@ -53,15 +55,19 @@ TEST_F(UserRun, AnExamFileNamesTheWindowAndTheCertificateAndMayHideTheKey) {
   save_screenshot(window, QUIZ_ARTIFACTS, "exam-file-intro");
   press("Start the exam");  // the exam's title over question 1
   choose(bank[0].answer);
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-screens-question");
   press("Confirm");
   choose(bank[1].options[1]);
   // 1 of 2, 50%: passed; no answer sheet. The line saying the result is
   // being saved goes once the certificate is written, as the twin has it.
-  press("Confirm");
+  press("Confirm");  // the review: every question answered
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-screens-review");
+  press("Submit");
   save_screenshot(window, QUIZ_ARTIFACTS, "exam-file-score-only");
   EXPECT_EQ(close_window(), 0);
   const std::string listing = expected_listing(bank);
-  EXPECT_EQ(quiz->read_stdout(), listing + listing) << "the prompts are listed as always";
+  // Listed as always, once: the exam screens build the result screen once.
+  EXPECT_EQ(quiz->read_stdout(), listing);
 
   std::vector<fs::path> pdfs;
   for (const auto& entry : fs::directory_iterator(folder / "certificates")) {
@@ -118,6 +124,7 @@ TEST_F(UserRun, AnExamAllowingOneAttemptRefusesTheSecond) {
       << exam << "record = postgresql://127.0.0.1:1/exams?connect_timeout=2\n";
   bank = read_bank_file((folder / "fire.gift").string(), BankFormat::gift);
   title = "Fire Safety 2027";
+  exam_screens = true;
   const std::vector<std::string> env = {"QUIZ_MACHINE_CONFIG=/nonexistent",
                                         "XDG_STATE_HOME=" + (folder / "state").string()};
 
@@ -127,6 +134,7 @@ TEST_F(UserRun, AnExamAllowingOneAttemptRefusesTheSecond) {
     SCOPED_TRACE(candidate + " with " + file);
     QuizHooks hooks;
     hooks.exam_title = title;
+    show_exam_screens(hooks);
     hooks.intro = ExamIntro{title,
                             "This exam has 1 question.\nThere is no time limit.\n"
                             "No certificate is written.\nCandidate: " +
@@ -144,6 +152,7 @@ TEST_F(UserRun, AnExamAllowingOneAttemptRefusesTheSecond) {
     if (!refusal) {
       choose(bank[0].answer);
       press("Confirm");
+      press("Submit");
     }
     EXPECT_EQ(close_window(), 0);
     twin.reset();

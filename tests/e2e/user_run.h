@@ -37,6 +37,14 @@ inline std::string expected_listing(const QuestionBank& bank) {
 // The intro of a run given a bank, a limit, a pass mark, a certificate or a
 // draw: the standard welcome over the facts (written out by each test, a line
 // each) and the start button's own label.
+// The twin of a desk's exam screens: the program's own, but for the pause
+// after each screen, which the test waits out instead.
+inline void show_exam_screens(QuizHooks& hooks) {
+  hooks.choice_is_answer = true;
+  hooks.review_before_submit = true;
+  hooks.answer_keys = true;
+}
+
 inline ExamIntro run_intro(const std::string& facts, bool timed = false) {
   const std::string label = timed ? "Start the exam and the timer" : "Start the exam";
   return {"Welcome to Veradune!", facts + "\nPress '" + label + "' when you are ready.", label};
@@ -74,6 +82,9 @@ class UserRun : public ::testing::Test {
   bool compare_intro = true;
   // The window's title, by which start finds it: an exam file's own, say.
   std::string title = kTitle;
+  // The exam screens ignore a click on a screen shown less than half a
+  // second ago: each button waits out that much after the screen before.
+  bool exam_screens = false;
 
   // The child of parent (recursively) of the given class whose option has value.
   std::optional<std::string> twin_widget(const char* widget_class, const char* option,
@@ -117,8 +128,14 @@ class UserRun : public ::testing::Test {
     xdotool({"mousemove", "--sync", screen_edge("screenwidth"), screen_edge("screenheight")});
   }
 
-  void press(const std::string& button_text) { click("Button", "-text", button_text, "invoke"); }
-  void choose(const std::string& option) { click("Radiobutton", "-value", option, "select"); }
+  void press(const std::string& button_text) {
+    if (exam_screens) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    click("Button", "-text", button_text, "invoke");
+  }
+  // In the exam screens a choice is kept as it is made: the twin's runs too.
+  void choose(const std::string& option) {
+    click("Radiobutton", "-value", option, exam_screens ? "invoke" : "select");
+  }
 
   // Clicks in the real window where the twin shows the widget, gives the twin
   // the same action (twin_action on that widget), and compares the windows.
