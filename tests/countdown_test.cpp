@@ -77,9 +77,12 @@ class CountdownTest : public QuizTest {
  protected:
   // The app wired as the program wires it: Start starts the countdown, the
   // result screen stops it, and the time up ends the exam.
-  void start_timed(int minutes) {
+  void start_timed(int minutes, bool exam_screens = false) {
     bank = make_question_bank();
     QuizHooks hooks;
+    hooks.choice_is_answer = exam_screens;
+    hooks.review_before_submit = exam_screens;
+    if (exam_screens) hooks.listener = &heard;
     hooks.started = [this](const std::string&) { countdown->start(); };
     hooks.finished = [this](const QuizApp&) -> std::optional<std::string> {
       ended_by_time = countdown->expired();
@@ -87,8 +90,11 @@ class CountdownTest : public QuizTest {
       return std::nullopt;
     };
     app.emplace(tk, ".", bank, devnull(), std::move(hooks));
-    countdown.emplace(tk, ".", ExamTimer(std::chrono::minutes(minutes), clock.reader()),
-                      [this] { app->time_up(); });
+    std::function<void(std::chrono::seconds)> shown;
+    if (exam_screens) shown = [this](std::chrono::seconds left) { app->show_time_left(left); };
+    countdown.emplace(
+        tk, ".", ExamTimer(std::chrono::minutes(minutes), clock.reader()),
+        [this] { app->time_up(); }, kStandardTitle, std::move(shown));
   }
   void TearDown() override {
     countdown.reset();
@@ -97,6 +103,17 @@ class CountdownTest : public QuizTest {
 
   std::string title() { return eval("wm", "title", "."); }
 
+  // Told only of the time running out.
+  struct Warnings : QuizListener {
+    void intro_shown(const std::vector<std::string>&, bool) override {}
+    void question_shown(int, int, const Question&, bool, std::optional<int>) override {}
+    void option_chosen(const Question&, std::optional<int>) override {}
+    void confirmed() override {}
+    void at_edge(bool) override {}
+    void result_shown(const std::vector<std::string>&) override {}
+    void time_running_out(int minutes) override { warned.push_back(minutes); }
+    std::vector<int> warned;
+  } heard;
   FakeClock clock;
   std::optional<Countdown> countdown;
   std::optional<bool> ended_by_time;
@@ -163,4 +180,43 @@ TEST_F(CountdownTest, NothingFiresIntoADeadScreen) {
   TearDown();
   tk.call("after", 1100);
   update();
+}
+
+// The exam screens show the time under the title, in the warning colour
+// from five minutes left, warn at five minutes and at one, and say on the
+// result screen that the time ended the exam.
+TEST_F(CountdownTest, TheExamScreensShowTheTimeAndSayWhenItRanOut) {
+  start_timed(10, true);
+  press("Start Quiz and Your Timer");
+  // The time label's text and colour.
+  const auto shown = [&]() -> std::pair<std::string, std::string> {
+    for (const auto& child : children()) {
+      if (widget_class(child) == "Label" && text(child).starts_with("Time left: ")) {
+        return {text(child), cget(child, "-fg")};
+      }
+    }
+    return {};
+  };
+  EXPECT_EQ(shown().first, "Time left: 10:00");
+  press("Next");  // on every question
+  EXPECT_EQ(shown(), (std::pair<std::string, std::string>("Time left: 10:00", "navy")));
+  const struct {
+    std::chrono::seconds later;
+    const char* text;
+    const char* colour;
+    std::vector<int> warned;
+  } steps[] = {{4min + 59s, "Time left: 5:01", "navy", {}},
+               {1s, "Time left: 5:00", "#B00000", {5}},
+               {3min + 59s, "Time left: 1:01", "#B00000", {5}},
+               {1s, "Time left: 1:00", "#B00000", {5, 1}}};
+  for (const auto& step : steps) {
+    clock.now += step.later;
+    countdown->tick();
+    EXPECT_EQ(shown(), (std::pair<std::string, std::string>(step.text, step.colour)));
+    EXPECT_EQ(heard.warned, step.warned) << step.text;
+  }
+  clock.now += 1min;
+  countdown->tick();
+  EXPECT_TRUE(find("Label", "-text", "Time is up: your answers were submitted."));
+  EXPECT_EQ(heard.warned, (std::vector<int>{5, 1})) << "nothing at zero";
 }

@@ -311,9 +311,13 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
     tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
   }
   if (options_.time_limit) {
+    std::function<void(std::chrono::seconds)> shown;
+    if (screens_in_use(options_) == Screens::kExam) {
+      shown = [&app](std::chrono::seconds left) { app.show_time_left(left); };
+    }
     countdown_.emplace(
         tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)), [&app] { app.time_up(); },
-        options_.described.title.value_or(kStandardTitle));
+        options_.described.title.value_or(kStandardTitle), std::move(shown));
   }
 }
 

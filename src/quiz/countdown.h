@@ -11,9 +11,11 @@
 // callback is cancelled by stop() and when it is destroyed.
 class Countdown {
  public:
-  // title: the window's title without the time (the exam's own, or the standard one).
+  // title: the window's title without the time (the exam's own, or the
+  // standard one). shown, if given, is told the time left at every tick.
   Countdown(tk::Interp& tk, std::string window, ExamTimer timer, std::function<void()> time_up,
-            std::string title = kStandardTitle);
+            std::string title = kStandardTitle,
+            std::function<void(std::chrono::seconds left)> shown = {});
 
   void start(std::chrono::milliseconds used = {});  // Start was pressed, or a sitting resumed
   std::chrono::milliseconds used() const { return timer_.used(); }
@@ -28,6 +30,7 @@ class Countdown {
   std::string window_;
   ExamTimer timer_;
   std::function<void()> time_up_;
+  std::function<void(std::chrono::seconds left)> shown_;
   bool running_ = false;
   tk::TimerCall next_tick_{[this] { tick(); }, tk_.raw()};
   std::string title_;

@@ -2,6 +2,7 @@
 // a screen just shown ignored, and a review of every answer before Submit.
 #include <algorithm>
 
+#include "exam/exam_timer.h"
 #include "quiz/quiz_app.h"
 
 namespace {
@@ -16,7 +17,40 @@ std::string review_text(const std::string& option) {
   return text.substr(0, cut) + "\xE2\x80\xA6";
 }
 
+// From five minutes left the time is shown in the warning colour, and the
+// listener is told at five minutes and at one.
+constexpr std::chrono::seconds kWarnAt[] = {std::chrono::minutes(5), std::chrono::minutes(1)};
+
+std::string time_left_text(std::chrono::seconds left) {
+  return "Time left: " + ExamTimer::clock_text(left);
+}
+
 }  // namespace
+
+void QuizApp::show_time_left(std::chrono::seconds left) {
+  for (const auto at : kWarnAt) {
+    const bool crossed = left <= at && (!time_left_ || *time_left_ > at);
+    if (crossed && left.count() > 0 && hooks_.listener) {
+      hooks_.listener->time_running_out(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(at).count()));
+    }
+  }
+  time_left_ = left;
+  if (time_label_ && tk_.exists(*time_label_)) {
+    tk_.call(*time_label_, "configure", "-text", time_left_text(left), "-fg",
+             std::string_view(left <= kWarnAt[0] ? "#B00000" : "navy"));
+  }
+}
+
+// Under the title of a question or the review, once a countdown runs.
+void QuizApp::display_time_left() {
+  time_label_.reset();
+  if (!time_left_) return;
+  time_label_ =
+      tk_.create("label", master, "-text", time_left_text(*time_left_), "-font", arial_14_, "-fg",
+                 std::string_view(*time_left_ <= kWarnAt[0] ? "#B00000" : "navy"));
+  tk_.call("pack", *time_label_, "-pady", tk::list(0, px(5)));
+}
 
 void QuizApp::option_picked() {
   if (hooks_.choice_is_answer) record_choice();
@@ -70,6 +104,7 @@ void QuizApp::display_review() {
   leave_scrolling_question();
   reviewing_ = true;
   shown_at_ = std::chrono::steady_clock::now();
+  display_time_left();
 
   const auto heading =
       tk_.create("label", master, "-text", "Review your answers", "-font", arial_14_);

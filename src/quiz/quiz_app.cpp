@@ -142,6 +142,7 @@ void QuizApp::display_question() {
     display_result();
     return;
   }
+  display_time_left();
 
   // A fresh variable holding no option's text, so no option starts chosen:
   // "None", unless an option reads so.
@@ -252,6 +253,7 @@ void QuizApp::check_answer() {
 
 void QuizApp::time_up() {
   if (current_question_index >= question_count()) return;  // already over
+  ended_by_time_ = true;
   current_question_index = question_count();
   display_question();
 }

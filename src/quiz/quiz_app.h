@@ -117,6 +117,10 @@ class QuizApp {
   // the answers it had confirmed, and the question it had on show.
   void resume(std::span<const Question> questions, const std::map<int, std::optional<int>>& answers,
               int on_show);
+  // The time left, shown under the title of the question and review
+  // screens from now on: in the warning colour from five minutes left, and
+  // told to the listener at five minutes and at one.
+  void show_time_left(std::chrono::seconds left);
   // A line under every question from now on (answers not being kept, say).
   void show_question_note(std::string line);
   // Whether the questions are on show: Start was pressed, no result yet.
@@ -168,6 +172,7 @@ class QuizApp {
   void go_to_question(int position);
   void submit();
   int unanswered() const;
+  void display_time_left();
   // Tells the listener what the screen on show holds.
   void announce_screen();
   // A canvas in container with a vertical scrollbar, and the frame it
@@ -209,6 +214,11 @@ class QuizApp {
   // On the review screen; when the screen on show was built.
   bool reviewing_ = false;
   std::chrono::steady_clock::time_point shown_at_{};
+  // The time left as last shown, and the label that shows it; whether the
+  // exam ended by the time limit.
+  std::optional<std::chrono::seconds> time_left_;
+  std::optional<std::string> time_label_;
+  bool ended_by_time_ = false;
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;

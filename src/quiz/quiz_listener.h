@@ -22,6 +22,8 @@ class QuizListener {
   virtual void confirmed() = 0;
   // Previous on the first question, or Next on the last.
   virtual void at_edge(bool first) = 0;
+  // Minutes left of the time limit: five, then one.
+  virtual void time_running_out(int minutes) { (void)minutes; }
   // The review before Submit: its lines, top to bottom.
   virtual void review_shown(const std::vector<std::string>& lines) { (void)lines; }
   // The result screen's lines, top to bottom, the note at its foot last.

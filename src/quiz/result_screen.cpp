@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* kTimeUpLine = "Time is up: your answers were submitted.";
+
 // Mouse-wheel events as X11 (buttons 4 and 5) and other platforms deliver them.
 constexpr const char* kWheelEvents[] = {"<Button-4>", "<Button-5>", "<MouseWheel>"};
 
@@ -36,6 +38,13 @@ void QuizApp::display_result() {
     if (hooks_.finished) result_note_ = hooks_.finished(*this);
   }
   display_score();
+  // With the time in view, an exam the time limit ended says so.
+  if (ended_by_time_ && time_left_) {
+    const auto line = tk_.create("label", master, "-text", std::string(kTimeUpLine), "-font",
+                                 arial_14_, "-fg", "#B00000");
+    tk_.call("pack", line, "-pady", tk::list(px(10), 0));
+    if (hooks_.listener) result_lines_.emplace_back(kTimeUpLine);
+  }
   note_label_.reset();
   if (result_note_) {
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",

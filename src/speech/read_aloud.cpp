@@ -67,3 +67,7 @@ void ReadAloud::result_shown(const std::vector<std::string>& lines) {
 void ReadAloud::review_shown(const std::vector<std::string>& lines) {
   say_anew(lines);
 }
+
+void ReadAloud::time_running_out(int minutes) {
+  say_anew({std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") + " left."});
+}

@@ -16,6 +16,7 @@ class ReadAloud : public QuizListener {
   void confirmed() override { confirmed_ = true; }
   void at_edge(bool first) override;
   void review_shown(const std::vector<std::string>& lines) override;
+  void time_running_out(int minutes) override;
   void result_shown(const std::vector<std::string>& lines) override;
 
  private:
