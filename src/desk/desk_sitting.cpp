@@ -154,6 +154,7 @@ void DeskSitting::show_exam_screens() {
   hooks_.choice_is_answer = true;
   hooks_.quick_click_ms = kQuickClickMs;
   hooks_.review_before_submit = true;
+  hooks_.number_options = true;
   hooks_.answer_keys = true;
 }
 
@@ -325,7 +326,9 @@ void DeskSitting::ask_before_closing() {
   if (app_->in_questions()) {
     const std::string answer = std::string(
         tk_->call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question", "-title",
-                  "Leave the exam?", "-message", std::string(kLeaveMessage))
+                  "Leave the exam?", "-message", std::string(kLeaveMessage), "-default",
+                  // The exam screens' own: a stray Return or space stays in the exam.
+                  std::string_view(screens_in_use(options_) == Screens::kExam ? "no" : "yes"))
             .str());
     if (answer != "yes") return;
     journal_->write(*app_, true);

@@ -181,11 +181,17 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
            "-anchor", "w");
 
   option_buttons_.clear();
-  for (const auto& option : question.options) {
+  for (std::size_t k = 0; k < question.options.size(); ++k) {
+    const std::string& option = question.options[k];
+    const std::string shown = hooks_.number_options && k < 10
+                                  ? std::to_string((k + 1) % 10) + ".  " + option
+                                  : option;
     const auto radio =
-        tk_.create("radiobutton", body, "-text", option, "-font", arial_12_, "-variable", *var,
+        tk_.create("radiobutton", body, "-text", shown, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
+    if (hooks_.number_options) tk_.call("pack", "configure", radio, "-fill", "x");
+    if (hooks_.number_options) tk_.call(radio, "configure", "-anchor", "w");
     if (!option_chosen_command_.empty()) {
       tk_.call(radio, "configure", "-command", option_chosen_command_);
     }

@@ -83,6 +83,9 @@ struct QuizHooks {
   // the attempt ends only by its Submit, which asks once when questions are
   // unanswered (No the default), or by the time limit.
   bool review_before_submit = false;
+  // Each option shows its number (1 to 9, then 0), which its key chooses,
+  // and the whole row of the window is the option's to click.
+  bool number_options = false;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all

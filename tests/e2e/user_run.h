@@ -42,6 +42,7 @@ inline std::string expected_listing(const QuestionBank& bank) {
 inline void show_exam_screens(QuizHooks& hooks) {
   hooks.choice_is_answer = true;
   hooks.review_before_submit = true;
+  hooks.number_options = true;
   hooks.answer_keys = true;
 }
 
