@@ -117,8 +117,8 @@ TEST_F(BankRun, AnOptionReadingNoneIsNotChosenForTheCandidate) {
                                               R"("options":["None","Other"],"answer":"None"}]})");
   bank = read_bank_file(path, BankFormat::json);
   QuizHooks hooks;
-  hooks.intro = run_intro(
-      "This exam has 1 question.\nThere is no time limit.\nNo certificate is written.\n");
+  hooks.intro =
+      run_intro("This exam has 1 question.\nThere is no time limit.\nNo certificate is written.\n");
   start(QuizProcess::Stdout::Capture, {"--bank", path}, std::move(hooks));
   press("Start the exam");
   press("Confirm");

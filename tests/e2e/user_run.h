@@ -115,9 +115,9 @@ class UserRun : public ::testing::Test {
             real.y + top + dy.value_or(number("height", path) / 2)};
   }
 
-  void click_at(std::pair<int, int> point, int button = 1, int repeat = 1) {
+  void click_at(std::pair<int, int> point, int button = 1, int repeat = 1, int delay_ms = 5) {
     if (xdotool({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second),
-                 "click", "--repeat", std::to_string(repeat), "--delay", "5",
+                 "click", "--repeat", std::to_string(repeat), "--delay", std::to_string(delay_ms),
                  std::to_string(button)}) != 0) {
       throw std::runtime_error("xdotool could not click");
     }

@@ -1,0 +1,119 @@
+// The exam screens as a candidate meets them, by mouse and by keys: a choice
+// kept when they move on and back, a double click on Confirm that skips no
+// question, a review with questions unanswered (Submit asks, No the
+// default; each question a way back), and a record holding exactly the
+// answers the review showed.
+#include <filesystem>
+#include <fstream>
+
+#include "command_output.h"
+#include "e2e/user_run.h"
+#include "questions/bank_file.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ExamScreensRun : public UserRun {
+ protected:
+  ~ExamScreensRun() override { fs::remove_all(folder); }
+
+  // Keys typed into the real window; the twin is given the same by hand.
+  void keys(const std::vector<std::string>& names) {
+    std::this_thread::sleep_for(600ms);  // past the pause after a screen
+    std::vector<std::string> args = {"key", "--delay", "60"};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+    ASSERT_EQ(xdotool(args), 0);
+  }
+
+  // The Submit dialog, answered with keys; it goes, and the window stays.
+  void answer_submit_dialog(const std::vector<std::string>& names) {
+    const Window dialog = x.find_window("Submit the exam?");
+    ASSERT_NE(dialog, 0u);
+    std::this_thread::sleep_for(300ms);  // its focus is set once it is shown
+    std::vector<std::string> args = {"key", "--delay", "30"};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(dialog)}), 0);
+    ASSERT_EQ(xdotool(args), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (x.exists(dialog)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed";
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Submit clicked in the real window alone: the twin's would hold the test
+  // in its own dialog.
+  void click_submit() {
+    std::this_thread::sleep_for(600ms);
+    click_at(screen_point(*twin_widget("Button", "-text", "Submit")));
+  }
+
+  void twin_invoke(const char* widget_class, const char* option, const std::string& value) {
+    tk.call(*twin_widget(widget_class, option, value), "invoke");
+  }
+
+  fs::path folder = fs::temp_directory_path() / ("quiz-exam-screens-" + std::to_string(getpid()));
+};
+
+TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "three.gift") << "First? {=one ~two ~three}\n\n"
+                                          "Second? {=four ~five ~nine}\n\n"
+                                          "Third? {=six ~seven}\n";
+  bank = read_bank_file((folder / "three.gift").string(), BankFormat::gift);
+  const std::string store = (folder / "results.sqlite").string();
+  QuizHooks hooks;
+  show_exam_screens(hooks);
+  hooks.intro = run_intro(
+      "This exam has 3 questions.\nThere is no time limit.\nNo certificate is written.\n"
+      "Candidate: Ada\n");
+  exam_screens = true;
+  start(QuizProcess::Stdout::Capture,
+        {"--screens", "exam", "--bank", (folder / "three.gift").string(), "--record", store,
+         "--candidate", "Ada"},
+        std::move(hooks), {"XDG_STATE_HOME=" + (folder / "state").string()});
+  keys({"Return"});  // Return starts
+  twin_invoke("Button", "-text", "Start the exam");
+  expect_same_screen("after Return on the intro");
+
+  keys({"2"});  // the second option, by its number
+  twin_invoke("Radiobutton", "-value", "two");
+  expect_same_screen("after 2");
+  press("Next");
+  press("Previous");  // the choice is still there
+
+  // A double click on Confirm, as a hand makes one: the second click lands
+  // on question 2's Confirm, shown a moment ago, and does nothing.
+  std::this_thread::sleep_for(600ms);
+  click_at(screen_point(*twin_widget("Button", "-text", "Confirm")), 1, 2, 200);
+  twin_invoke("Button", "-text", "Confirm");
+  expect_same_screen("after a double click on Confirm");
+
+  press("Confirm");  // question 2 left unanswered
+  press("Confirm");  // question 3 too: the review, two unanswered
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-screens-review-unanswered");
+  press("Question 3: not answered");
+  keys({"1"});
+  twin_invoke("Radiobutton", "-value", "six");
+  expect_same_screen("after 1");
+  press("Review");
+
+  click_submit();
+  answer_submit_dialog({"Return"});  // No, the default: the review stays
+  expect_same_screen("after No");
+  click_submit();
+  answer_submit_dialog({"Tab", "space"});  // Yes
+  twin->time_up();                         // the twin's result, as its own Submit would show it
+  expect_same_screen("after Yes");
+  EXPECT_EQ(close_window(), 0);
+
+  EXPECT_EQ(command_output("sqlite3 '" + store +
+                           "' \"SELECT group_concat(position || '=' || coalesce(chosen, '-'), ' ')"
+                           " FROM (SELECT * FROM answers ORDER BY position)\""),
+            "0=two 1=- 2=six\n");
+}
+
+}  // namespace
