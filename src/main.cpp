@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command.h"
+#include "commands/error_window.h"
 #include "commands/load_bank.h"
 #include "commands/standard_output.h"
 #include "exam/config_file.h"
@@ -36,13 +38,8 @@ std::optional<Options> read_options(int argc, char** argv) {
   return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A closed pipe on standard output loses the listing, never the program.
-  std::signal(SIGPIPE, SIG_IGN);
-  fill_closed_standard_streams();
-
+// The program as the command line and the files ask it, to its exit status.
+int run(int argc, char** argv) {
   const std::optional<Options> read = read_options(argc, argv);
   if (!read) return 2;
   const Options& options = *read;
@@ -73,4 +70,23 @@ int main(int argc, char** argv) {
     print_error(e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe on standard output loses the listing, never the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  fill_closed_standard_streams();
+
+  // Looked for before the options are read, so that a fault in them shows too.
+  const bool errors_in_window = std::find_if(argv + 1, argv + argc, [](const char* arg) {
+                                  return std::string_view(arg) == "--errors-in-window";
+                                }) != argv + argc;
+  if (errors_in_window) keep_printed_lines();
+  const int status = run(argc, argv);
+  if (status != 0 && errors_in_window) {
+    commands::show_errors_in_window(argv[0], printed_lines());
+  }
+  return status;
 }

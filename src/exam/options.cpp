@@ -201,6 +201,14 @@ const OptionRow kOptions[] = {
        return std::nullopt;
      },
      [](const Options& o) { return o.zoom.has_value(); }},
+    {"errors-in-window", nullptr, false,
+     "show what ends the program before its window in\n"
+     "a dialog too (the desktop entry starts it so)",
+     [](Options& o, const std::string&) -> Fault {
+       o.errors_in_window = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.errors_in_window; }},
     {"help", nullptr, false, "show this help, and exit",
      [](Options& o, const std::string&) -> Fault {
        o.help = true;

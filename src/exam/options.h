@@ -23,6 +23,7 @@ struct Options {
   bool read_aloud = false;  // the exam spoken, and answered by keys
   std::optional<int> zoom;  // percent, 100 to 400
   bool version = false;
+  bool errors_in_window = false;  // an error that ends the program shown in a dialog too
   std::optional<std::string> record;          // where attempts go
   std::optional<std::string> candidate;       // the test-taker's name
   std::optional<std::string> export_results;  // a store to write out as CSV

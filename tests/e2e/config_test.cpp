@@ -334,3 +334,31 @@ TEST_F(ConfigFiles, ASeedForARecordedAttemptIsTheMachinesToAllow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started from the desktop (--errors-in-window), a fault that ends the
+// program before its window is shown in a dialog as well as on standard
+// error; the exit status is the same.
+TEST(ErrorsInWindow, AFaultBeforeTheWindowIsShownInADialog) {
+  const fs::path folder = fs::temp_directory_path() / ("quiz-errors-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "machine.conf") << "time-limit = forty\n";
+  XSession x;
+  QuizProcess quiz({"QUIZ_MACHINE_CONFIG=" + (folder / "machine.conf").string()},
+                   QuizProcess::Stdout::Capture, {"--errors-in-window"});
+  const Window dialog = x.find_window(kTitle);
+  ASSERT_NE(dialog, 0u) << quiz.read_stderr();
+  save_screenshot(dialog, QUIZ_ARTIFACTS, "errors-in-window");
+  EXPECT_TRUE(quiz.running()) << "the dialog waits for its OK";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its focus is set once shown
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(dialog)}), 0);
+  ASSERT_EQ(xdotool({"key", "Return"}), 0);
+  EXPECT_EQ(quiz.wait(), 2);
+  EXPECT_EQ(quiz.read_stderr(), "quiz: " + (folder / "machine.conf").string() +
+                                    ":1: 'time-limit' needs whole minutes from 1 to 600, not "
+                                    "'forty'\n");
+  fs::remove_all(folder);
+}
+
+}  // namespace
