@@ -31,14 +31,11 @@ TEST(ExamFile, ItsOwnKeysDescribeTheExam) {
   expected.show_answers = ShowAnswers::kScoreOnly;
   expected.attempts = 2;
   // What the exam's id is made of: all it sets but where its files are.
-  expected.rules = {{"title", "Fire Safety 2027"},
-                    {"organisation", "Veradune Facilities"},
-                    {"intro", *expected.intro},
-                    {"certificate-title", "Fire Warden Certificate"},
-                    {"show-answers", "score-only"},
-                    {"attempts", "2"},
-                    {"screens", "standard"},
-                    {"pass-mark", "80"}};
+  expected.rules = {
+      {"title", "Fire Safety 2027"},  {"organisation", "Veradune Facilities"},
+      {"intro", *expected.intro},     {"certificate-title", "Fire Warden Certificate"},
+      {"show-answers", "score-only"}, {"attempts", "2"},
+      {"screens", "standard"},        {"pass-mark", "80"}};
   EXPECT_EQ(file.described, expected);
   EXPECT_TRUE(file.exam_file);
   EXPECT_EQ(file.settings.at("pass-mark").value, "80");

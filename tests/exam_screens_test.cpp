@@ -140,3 +140,38 @@ TEST_F(ExamScreens, AClickOnAScreenJustShownDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a pass line and a note under the score, the answer sheet still has
+// room for several questions, and the score block stands in the middle.
+TEST_F(QuizTest, ARoomyResultLeavesTheSheetRoomAndCentresTheScore) {
+  bank = make_question_bank();
+  QuizHooks hooks;
+  hooks.roomy_result = true;
+  hooks.pass_mark = parse_pass_mark("50");
+  hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
+    return "Your result is kept.";
+  };
+  app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+  press("Start Quiz and Your Timer");
+  app->time_up();
+  update();
+  tk.call("after", 200);  // the window manager's answer to the window's growth
+  update();
+  std::optional<std::string> canvas;
+  std::vector<std::string> widgets = children(".");
+  for (std::size_t i = 0; i < widgets.size() && !canvas; ++i) {
+    if (widget_class(widgets[i]) == "Canvas") canvas = widgets[i];
+    const auto inner = children(widgets[i]);
+    widgets.insert(widgets.end(), inner.begin(), inner.end());
+  }
+  ASSERT_TRUE(canvas);
+  EXPECT_GE(winfo("height", *canvas), 220) << "several questions of the sheet in view";
+  EXPECT_LE(winfo("height", "."), winfo("screenheight", "."));
+  const auto heading = find("Label", "-text", "Your Test Score is");
+  ASSERT_TRUE(heading);
+  EXPECT_NEAR(winfo("x", *heading) + winfo("width", *heading) / 2, winfo("width", ".") / 2, 2);
+}
+
+}  // namespace

@@ -155,6 +155,7 @@ void DeskSitting::show_exam_screens() {
   hooks_.quick_click_ms = kQuickClickMs;
   hooks_.review_before_submit = true;
   hooks_.number_options = true;
+  hooks_.roomy_result = true;
   hooks_.answer_keys = true;
 }
 

@@ -183,9 +183,8 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
   option_buttons_.clear();
   for (std::size_t k = 0; k < question.options.size(); ++k) {
     const std::string& option = question.options[k];
-    const std::string shown = hooks_.number_options && k < 10
-                                  ? std::to_string((k + 1) % 10) + ".  " + option
-                                  : option;
+    const std::string shown =
+        hooks_.number_options && k < 10 ? std::to_string((k + 1) % 10) + ".  " + option : option;
     const auto radio =
         tk_.create("radiobutton", body, "-text", shown, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", wrap_length(650), "-justify", "left");

@@ -86,6 +86,10 @@ struct QuizHooks {
   // Each option shows its number (1 to 9, then 0), which its key chooses,
   // and the whole row of the window is the option's to click.
   bool number_options = false;
+  // The result screen's score block centred, and the window opened tall
+  // enough for several questions of the answer sheet (never beyond the
+  // screen), which takes the height left.
+  bool roomy_result = false;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -234,7 +238,7 @@ class QuizApp {
   // On the result screen only the answer sheet's heading needs room: the
   // sheet's canvas shrinks to what is left and scrolls.
   struct SheetRoom {
-    std::string canvas, heading;
+    std::string canvas, heading, body;
   };
   std::optional<SheetRoom> sheet_room_;
   // What the intro and the result screen say, for the listener (the result's

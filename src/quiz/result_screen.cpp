@@ -62,28 +62,33 @@ void QuizApp::display_score() {
   const std::string result = result_text(score, count);
   const std::string percent_score = format_percent(score, count);
 
+  // The standard block stands at its own offsets; a roomy one is centred.
+  const auto place = [&](const std::string& label, int pady, int padx) {
+    if (hooks_.roomy_result) {
+      tk_.call("pack", label, "-pady", tk::list(px(pady / 3), 0));
+    } else {
+      tk_.call("pack", label, "-pady", tk::list(px(pady), 0), "-padx", tk::list(px(padx), 0),
+               "-anchor", "w");
+    }
+  };
   const auto heading = tk_.create("label", master, "-text", "Your Test Score is", "-font",
                                   arial_20_bold_, "-justify", "center");
-  tk_.call("pack", heading, "-pady", tk::list(px(50), 0), "-padx", tk::list(px(200), 0), "-anchor",
-           "w");
+  place(heading, 50, 200);
 
   const auto percent = tk_.create("label", master, "-text", percent_score, "-font", arial_25_bold_,
                                   "-justify", "center");
-  tk_.call("pack", percent, "-pady", tk::list(px(20), 0), "-padx", tk::list(px(270), 0), "-anchor",
-           "w");
+  place(percent, 20, 270);
 
   const auto result_label =
       tk_.create("label", master, "-text", result, "-font", arial_20_bold_, "-justify", "left");
-  tk_.call("pack", result_label, "-pady", tk::list(px(40), 0), "-padx", tk::list(px(100), 0),
-           "-anchor", "w");
+  place(result_label, 40, 100);
 
   if (hooks_.pass_mark) {
     const bool passed = passes(score, count, *hooks_.pass_mark);
     const auto pass_line = tk_.create(
         "label", master, "-text", pass_mark_line(*hooks_.pass_mark, passed), "-font",
         arial_20_bold_, "-fg", std::string_view(passed ? "green" : "red"), "-justify", "left");
-    tk_.call("pack", pass_line, "-pady", tk::list(px(10), 0), "-padx", tk::list(px(100), 0),
-             "-anchor", "w");
+    place(pass_line, 10, 100);
   }
 
   if (hooks_.listener) {
@@ -120,7 +125,7 @@ void QuizApp::display_answer_sheet() {
 
   for (int i = 1; i <= question_count(); ++i) display_sheet_entry(scrollable_frame, i);
   listing_out_.write(prompt_listing(questions_));
-  sheet_room_ = SheetRoom{canvas, sheet_title};
+  sheet_room_ = SheetRoom{canvas, sheet_title, scrollable_frame};
 }
 
 // Question number (1-based) of the answer sheet: its prompt, then its

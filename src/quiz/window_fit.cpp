@@ -6,16 +6,29 @@
 
 #include "quiz/quiz_app.h"
 
+namespace {
+
+// The answer sheet's height a roomy result asks for: several questions.
+constexpr int kRoomySheet = 240;
+
+}  // namespace
+
 void QuizApp::fit_window_to_screen() {
   if (!tk_.exists(master)) return;
+  const bool on_result = sheet_room_ && current_question_index >= question_count();
+  // A roomy result's sheet, inside its canvas, is laid out at idle time too.
+  if (hooks_.roomy_result && on_result) tk_.call("update", "idletasks");
   auto [wanted_width, wanted_height] = tk_.requested_size(master);
-  if (sheet_room_ && current_question_index >= question_count() &&
-      tk_.exists(sheet_room_->canvas) && tk_.exists(sheet_room_->heading)) {
-    // Room for the sheet's heading with its pads in place of the canvas's nominal height.
+  if (on_result && tk_.exists(sheet_room_->canvas) && tk_.exists(sheet_room_->heading)) {
+    // Room for the sheet's heading with its pads in place of the canvas's
+    // nominal height; a roomy result, room for several questions of it.
     const auto canvas = tk_.requested_size(sheet_room_->canvas);
     const auto heading = tk_.requested_size(sheet_room_->heading);
-    wanted_height +=
-        2 * tk_.internal_border(sheet_room_->canvas) + heading.height + 2 * px(10) - canvas.height;
+    int sheet = heading.height + 2 * px(10);
+    if (hooks_.roomy_result && tk_.exists(sheet_room_->body)) {
+      sheet = std::min(tk_.requested_size(sheet_room_->body).height, px(kRoomySheet));
+    }
+    wanted_height += 2 * tk_.internal_border(sheet_room_->canvas) + sheet - canvas.height;
   }
 
   const auto screen = tk_.screen_size(master);

@@ -67,6 +67,10 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
   const std::string store = (folder / "results.sqlite").string();
   QuizHooks hooks;
   show_exam_screens(hooks);
+  // The result screen opens saying it saves, and is sized with that line.
+  hooks.finished = [](const QuizApp&) -> std::optional<std::string> {
+    return "Saving your result\u2026";
+  };
   hooks.intro = run_intro(
       "This exam has 3 questions.\nThere is no time limit.\nNo certificate is written.\n"
       "Candidate: Ada\n");
@@ -107,6 +111,8 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
   click_submit();
   answer_submit_dialog({"Tab", "space"});  // Yes
   twin->time_up();                         // the twin's result, as its own Submit would show it
+  tk.call("update");                     // the twin sized, as the window was, with the saving line
+  twin->show_result_note(std::nullopt);  // kept: the line goes
   expect_same_screen("after Yes");
   EXPECT_EQ(close_window(), 0);
 

@@ -43,6 +43,7 @@ inline void show_exam_screens(QuizHooks& hooks) {
   hooks.choice_is_answer = true;
   hooks.review_before_submit = true;
   hooks.number_options = true;
+  hooks.roomy_result = true;
   hooks.answer_keys = true;
 }
 
