@@ -175,3 +175,38 @@ TEST_F(QuizTest, ARoomyResultLeavesTheSheetRoomAndCentresTheScore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read aloud, the review is told as it is shown: each question with its
+// answer or "not answered", and how many are unanswered.
+struct HeardReview : QuizListener {
+  void intro_shown(const std::vector<std::string>&, bool) override {}
+  void question_shown(int, int, const Question&, bool, std::optional<int>) override {}
+  void option_chosen(const Question&, std::optional<int>) override {}
+  void confirmed() override {}
+  void at_edge(bool) override {}
+  void result_shown(const std::vector<std::string>&) override {}
+  void review_shown(const std::vector<std::string>& lines) override { heard = lines; }
+  std::vector<std::string> heard;
+};
+
+TEST_F(QuizTest, TheReviewIsToldAsItIsShown) {
+  bank = {{"First?", {"a", "b"}, "a"}, {"Second?", {"c", "d"}, "d"}};
+  HeardReview listener;
+  QuizHooks hooks;
+  hooks.choice_is_answer = true;
+  hooks.review_before_submit = true;
+  hooks.listener = &listener;
+  app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+  press("Start Quiz and Your Timer");
+  tk.call(*find("Radiobutton", "-value", "b"), "invoke");
+  press("Confirm");
+  press("Confirm");
+  update();
+  EXPECT_EQ(listener.heard,
+            (std::vector<std::string>{"Review your answers.", "Question 1: b.",
+                                      "Question 2: not answered.", "1 question is not answered."}));
+}
+
+}  // namespace
