@@ -104,13 +104,7 @@ class CountdownTest : public QuizTest {
   std::string title() { return eval("wm", "title", "."); }
 
   // Told only of the time running out.
-  struct Warnings : QuizListener {
-    void intro_shown(const std::vector<std::string>&, bool) override {}
-    void question_shown(int, int, const Question&, bool, std::optional<int>) override {}
-    void option_chosen(const Question&, std::optional<int>) override {}
-    void confirmed() override {}
-    void at_edge(bool) override {}
-    void result_shown(const std::vector<std::string>&) override {}
+  struct Warnings : SilentListener {
     void time_running_out(int minutes) override { warned.push_back(minutes); }
     std::vector<int> warned;
   } heard;

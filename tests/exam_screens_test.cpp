@@ -180,13 +180,7 @@ namespace {
 
 // Read aloud, the review is told as it is shown: each question with its
 // answer or "not answered", and how many are unanswered.
-struct HeardReview : QuizListener {
-  void intro_shown(const std::vector<std::string>&, bool) override {}
-  void question_shown(int, int, const Question&, bool, std::optional<int>) override {}
-  void option_chosen(const Question&, std::optional<int>) override {}
-  void confirmed() override {}
-  void at_edge(bool) override {}
-  void result_shown(const std::vector<std::string>&) override {}
+struct HeardReview : SilentListener {
   void review_shown(const std::vector<std::string>& lines) override { heard = lines; }
   std::vector<std::string> heard;
 };

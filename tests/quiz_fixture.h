@@ -9,6 +9,16 @@
 #include "quiz/quiz_app.h"
 #include "tk_fixture.h"
 
+// A listener that hears nothing: a test overrides what it listens for.
+struct SilentListener : QuizListener {
+  void intro_shown(const std::vector<std::string>&, bool) override {}
+  void question_shown(int, int, const Question&, bool, std::optional<int>) override {}
+  void option_chosen(const Question&, std::optional<int>) override {}
+  void confirmed() override {}
+  void at_edge(bool) override {}
+  void result_shown(const std::vector<std::string>&) override {}
+};
+
 // A QuizApp on a fresh main window, with the real bank unless a test gives
 // its own, and the ways a user acts on it: pressing buttons and choosing
 // options, found on screen by their texts.

@@ -28,22 +28,6 @@ class ExamScreensRun : public UserRun {
     ASSERT_EQ(xdotool(args), 0);
   }
 
-  // The Submit dialog, answered with keys; it goes, and the window stays.
-  void answer_submit_dialog(const std::vector<std::string>& names) {
-    const Window dialog = x.find_window("Submit the exam?");
-    ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(300ms);  // its focus is set once it is shown
-    std::vector<std::string> args = {"key", "--delay", "30"};
-    args.insert(args.end(), names.begin(), names.end());
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(dialog)}), 0);
-    ASSERT_EQ(xdotool(args), 0);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (x.exists(dialog)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed";
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-
   // Submit clicked in the real window alone: the twin's would hold the test
   // in its own dialog.
   void click_submit() {
@@ -106,11 +90,11 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
   press("Review");
 
   click_submit();
-  answer_submit_dialog({"Return"});  // No, the default: the review stays
+  answer_dialog(x, "Submit the exam?", {"Return"});  // No, the default: the review stays
   expect_same_screen("after No");
   click_submit();
-  answer_submit_dialog({"Tab", "space"});  // Yes
-  twin->time_up();                         // the twin's result, as its own Submit would show it
+  answer_dialog(x, "Submit the exam?", {"Tab", "space"});  // Yes
+  twin->time_up();                       // the twin's result, as its own Submit would show it
   tk.call("update");                     // the twin sized, as the window was, with the saving line
   twin->show_result_note(std::nullopt);  // kept: the line goes
   expect_same_screen("after Yes");

@@ -97,18 +97,7 @@ class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
   // The close button, and keys typed into the dialog it brings, which then goes.
   void answer_leave_dialog(const std::vector<std::string>& keys) {
     x.request_close(window);
-    const Window dialog = x.find_window("Leave the exam?");
-    ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(300ms);  // its focus is set once it is shown
-    std::vector<std::string> args = {"key", "--delay", "30"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(dialog)}), 0);
-    ASSERT_EQ(xdotool(args), 0);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (x.exists(dialog)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the dialog stayed";
-      std::this_thread::sleep_for(20ms);
-    }
+    answer_dialog(x, "Leave the exam?", keys);
   }
 
   static std::vector<std::string> tabs(int count, const std::string& then = "space") {

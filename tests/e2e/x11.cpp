@@ -153,3 +153,19 @@ void save_screenshot(Window window, const std::string& dir, const std::string& n
     run_command({"/usr/bin/convert", "xwd:" + xwd, dir + "/" + name + ".png"});
   }
 }
+
+void answer_dialog(XSession& x, const std::string& title, const std::vector<std::string>& keys) {
+  const Window dialog = x.find_window(title);
+  if (dialog == 0) throw std::runtime_error("no dialog " + title);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its focus is set once shown
+  std::vector<std::string> args = {"key", "--delay", "30"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  if (xdotool({"windowfocus", "--sync", std::to_string(dialog)}) != 0 || xdotool(args) != 0) {
+    throw std::runtime_error("xdotool could not type into " + title);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (x.exists(dialog)) {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(title + " stayed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}

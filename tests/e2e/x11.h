@@ -49,6 +49,10 @@ int run_command(std::vector<std::string> args);
 // Runs xdotool with the given arguments; returns its exit status.
 int xdotool(const std::vector<std::string>& args);
 
+// The dialog titled title, answered with keys typed into it; returns once it
+// has gone, and throws when it never came or never went.
+void answer_dialog(XSession& x, const std::string& title, const std::vector<std::string>& keys);
+
 // Saves a screenshot of the window under dir as name.xwd (and name.png when
 // ImageMagick is there), for a person to look at.
 void save_screenshot(Window window, const std::string& dir, const std::string& name);
