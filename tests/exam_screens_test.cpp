@@ -204,3 +204,37 @@ TEST_F(QuizTest, TheReviewIsToldAsItIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options' indicators grow with the display's scale, as their text
+// does; and a choice shows in its own.
+TEST_F(QuizTest, TheIndicatorsGrowWithTheScale) {
+  bank = {{"Which?", {"a", "b"}, "a"}};
+  std::vector<int> widths;
+  for (const double dpi : {96.0, 192.0}) {
+    tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(dpi / 72.0)));
+    QuizHooks hooks;
+    hooks.number_options = true;
+    hooks.choice_is_answer = true;
+    app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+    press("Start Quiz and Your Timer");
+    const auto radio = find("Radiobutton", "-value", "b");
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(cget(*radio, "-text"), " 2.  b");
+    const std::string off = cget(*radio, "-image");
+    const std::string on = cget(*radio, "-selectimage");
+    ASSERT_FALSE(off.empty());
+    EXPECT_NE(off, on);
+    widths.push_back(std::stoi(eval("image", "width", off)));
+    app.reset();
+    for (const auto& child : children()) tk.call("destroy", child);
+    const std::string names = " " + eval("image", "names") + " ";
+    EXPECT_EQ(names.find(" " + off + " "), std::string::npos) << "the app's images go with it";
+  }
+  tk.call("tk", "scaling", tk::Obj(Tcl_NewDoubleObj(96.0 / 72.0)));
+  EXPECT_GE(widths[0], 11);
+  EXPECT_GE(widths[1], 2 * widths[0] - 1);
+}
+
+}  // namespace

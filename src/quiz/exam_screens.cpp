@@ -156,7 +156,8 @@ void QuizApp::submit() {
                                       "-default", "no", "-icon", "question", "-title",
                                       "Submit the exam?", "-message", message)
                                  .str());
-    if (answer != "yes") return;
+    // The time may have run out while the dialog was up: the exam is over.
+    if (answer != "yes" || !reviewing_) return;
   }
   current_question_index = question_count();
   if (hooks_.moved) hooks_.moved(*this);

@@ -80,6 +80,7 @@ QuizApp::~QuizApp() {
   if (!resume_command_.empty()) tk_.delete_command(resume_command_);
   if (hooks_.answer_keys) unbind_answer_keys();
   if (!option_chosen_command_.empty()) tk_.delete_command(option_chosen_command_);
+  delete_option_indicators();
   for (const auto* command : {&review_command_, &submit_command_, &go_to_command_}) {
     if (!command->empty()) tk_.delete_command(*command);
   }
@@ -183,14 +184,18 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
   option_buttons_.clear();
   for (std::size_t k = 0; k < question.options.size(); ++k) {
     const std::string& option = question.options[k];
-    const std::string shown =
-        hooks_.number_options && k < 10 ? std::to_string((k + 1) % 10) + ".  " + option : option;
+    const std::string shown = hooks_.number_options && k < 10
+                                  ? " " + std::to_string((k + 1) % 10) + ".  " + option
+                                  : option;
     const auto radio =
         tk_.create("radiobutton", body, "-text", shown, "-font", arial_12_, "-variable", *var,
                    "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
-    if (hooks_.number_options) tk_.call("pack", "configure", radio, "-fill", "x");
-    if (hooks_.number_options) tk_.call(radio, "configure", "-anchor", "w");
+    if (hooks_.number_options) {
+      tk_.call("pack", "configure", radio, "-fill", "x");
+      tk_.call(radio, "configure", "-anchor", "w");
+      use_option_indicators(radio);
+    }
     if (!option_chosen_command_.empty()) {
       tk_.call(radio, "configure", "-command", option_chosen_command_);
     }

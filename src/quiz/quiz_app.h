@@ -84,7 +84,8 @@ struct QuizHooks {
   // unanswered (No the default), or by the time limit.
   bool review_before_submit = false;
   // Each option shows its number (1 to 9, then 0), which its key chooses,
-  // and the whole row of the window is the option's to click.
+  // and its indicator as large as its text; the whole row of the window is
+  // the option's to click.
   bool number_options = false;
   // The result screen's score block centred, and the window opened tall
   // enough for several questions of the answer sheet (never beyond the
@@ -180,6 +181,10 @@ class QuizApp {
   void submit();
   int unanswered() const;
   void display_time_left();
+  // Indicators that grow with the scale and the zoom (option_indicator.cpp).
+  void make_option_indicators();
+  void use_option_indicators(const std::string& radio);
+  void delete_option_indicators();
   // Tells the listener what the screen on show holds.
   void announce_screen();
   // A canvas in container with a vertical scrollbar, and the frame it
@@ -264,6 +269,7 @@ class QuizApp {
   std::string answer_key_command_;
   std::string option_chosen_command_;
   std::string review_command_, submit_command_, go_to_command_;
+  std::string indicator_off_, indicator_on_;  // images, made on first use
   // The question screen's option buttons, in order.
   std::vector<std::string> option_buttons_;
   tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};

@@ -1,0 +1,68 @@
+// The options' indicators in the exam screens, as large as their text: the
+// toolkit draws its own at one size whatever the display's scale or zoom.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "quiz/quiz_app.h"
+
+namespace {
+
+// An X bitmap of a ring size pixels across, with a dot in it when chosen.
+std::string indicator_xbm(int size, bool chosen) {
+  const double radius = size / 2.0;
+  const double ring = std::max(1.0, size / 10.0);
+  std::ostringstream xbm;
+  xbm << "#define i_width " << size << "\n#define i_height " << size
+      << "\nstatic unsigned char i_bits[] = {\n";
+  const int row_bytes = (size + 7) / 8;
+  for (int y = 0; y < size; ++y) {
+    for (int b = 0; b < row_bytes; ++b) {
+      int byte = 0;
+      for (int bit = 0; bit < 8 && b * 8 + bit < size; ++bit) {
+        const double dx = b * 8 + bit + 0.5 - radius;
+        const double dy = y + 0.5 - radius;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if ((d <= radius && d > radius - ring) || (chosen && d <= radius * 0.45)) {
+          byte |= 1 << bit;
+        }
+      }
+      // The toolkit's reader takes each number as a word of its own.
+      xbm << (y == 0 && b == 0 ? "0x" : ", 0x") << std::hex << byte << std::dec;
+    }
+  }
+  xbm << "\n};";
+  return xbm.str();
+}
+
+}  // namespace
+
+void QuizApp::make_option_indicators() {
+  const int linespace = std::stoi(
+      std::string(tk_.call("font", "metrics", arial_12_, tk_.literal("-linespace")).str()));
+  const int size = std::max(9, linespace * 3 / 4);
+  for (const bool chosen : {false, true}) {
+    std::string& image = chosen ? indicator_on_ : indicator_off_;
+    image = std::string(tk_.call("image", "create", "bitmap", "-data", indicator_xbm(size, chosen),
+                                 "-foreground", "black")
+                            .str());
+  }
+}
+
+// The radio button's indicator drawn by these images instead of the toolkit.
+void QuizApp::use_option_indicators(const std::string& radio) {
+  if (indicator_off_.empty()) make_option_indicators();
+  tk_.call(radio, "configure", "-image", indicator_off_, "-selectimage", indicator_on_, "-compound",
+           "left", "-indicatoron", 0, "-borderwidth", 0, "-selectcolor",
+           tk_.call(radio, "cget", "-background"));
+}
+
+void QuizApp::delete_option_indicators() {
+  try {
+    for (const auto* image : {&indicator_off_, &indicator_on_}) {
+      if (!image->empty()) tk_.call("image", "delete", *image);
+    }
+  } catch (const tk::Error&) {
+    // The main window is gone, and its images with it.
+  }
+}
