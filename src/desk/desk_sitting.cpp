@@ -55,17 +55,30 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   if (options.read_aloud) read_aloud();
 }
 
+// A refusal names the file and line that set the folder or the target.
 std::unique_ptr<records::Recorder> DeskSitting::checked_target(const Options& options) {
-  if (options.certificate) certificate::check_folder(*options.certificate);
+  try {
+    if (options.certificate) certificate::check_folder(*options.certificate);
+  } catch (const records::Refused& e) {
+    throw records::Refused(e.what() + where_set(options, "certificate"));
+  }
   if (!options.record) return nullptr;
-  return std::make_unique<records::Recorder>(*options.record, warn, nullptr);
+  try {
+    return std::make_unique<records::Recorder>(*options.record, warn, nullptr);
+  } catch (const records::Refused& e) {
+    throw records::Refused(e.what() + where_set(options, "record"));
+  }
 }
 
 void DeskSitting::check_store_then_send_spooled() {
   records::Recorder* recorder = recorder_.get();
   auto check = std::async(std::launch::async, [recorder] { return recorder->check_store(); });
   if (check.wait_for(kStoreCheckWait) == std::future_status::ready) {
-    store_answered_ = check.get();  // a store that can never work: no window
+    try {
+      store_answered_ = check.get();  // a store that can never work: no window
+    } catch (const records::Refused& e) {
+      throw records::Refused(e.what() + where_set(options_, "record"));
+    }
     store_work_ = std::async(std::launch::async, [recorder] { recorder->send_spooled(); });
     return;
   }

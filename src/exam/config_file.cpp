@@ -364,6 +364,7 @@ void apply_config(Options& options, const std::vector<ConfigFile>& files) {
       const OptionRow& row = *find_option(key);
       if (row.is_set(options)) continue;
       row.set(options, setting.value);
+      options.set_in[key] = file.path + ":" + std::to_string(setting.line);
       if (key == "bank") {
         const auto format = file.settings.find("bank-format");
         options.bank_format_from_name = format == file.settings.end();

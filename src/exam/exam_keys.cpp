@@ -15,9 +15,9 @@ constexpr std::size_t kMaxNameCharacters = 200;
 // An intro is a screenful, not a document.
 constexpr std::size_t kMaxIntroBytes = 8 * 1024;
 
-constexpr std::string_view kKeys[] = {
-    "title",        "organisation", "intro",  "intro-file", "certificate-title",
-    "show-answers", "attempts"};
+constexpr std::string_view kKeys[] = {"title",      "organisation",      "intro",
+                                      "intro-file", "certificate-title", "show-answers",
+                                      "attempts"};
 
 Fault name_value(std::optional<std::string>& field, const std::string& value) {
   if (value.empty()) return "needs a value";

@@ -238,6 +238,11 @@ const OptionRow* find_option(std::string_view name) {
   return found == std::end(kOptions) ? nullptr : &*found;
 }
 
+std::string where_set(const Options& options, const std::string& key) {
+  const auto found = options.set_in.find(key);
+  return found == options.set_in.end() ? std::string() : " (set in " + found->second + ")";
+}
+
 Screens screens_in_use(const Options& options) {
   return options.screens.value_or(options.exam ? Screens::kExam : Screens::kStandard);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -23,9 +24,9 @@ struct Options {
   bool read_aloud = false;  // the exam spoken, and answered by keys
   std::optional<int> zoom;  // percent, 100 to 400
   bool version = false;
-  bool errors_in_window = false;  // an error that ends the program shown in a dialog too
-  std::optional<std::string> record;          // where attempts go
-  std::optional<std::string> candidate;       // the test-taker's name
+  bool errors_in_window = false;         // an error that ends the program shown in a dialog too
+  std::optional<std::string> record;     // where attempts go
+  std::optional<std::string> candidate;  // the test-taker's name
   std::optional<std::string> export_results;  // a store to write out as CSV
   std::optional<std::string> export_answers;  // a store whose answers to write out as CSV
   std::optional<std::string> report;          // a store to write the item analysis of
@@ -45,6 +46,9 @@ struct Options {
   std::optional<std::string> exam;  // the exam file, whose keys come after the command line's
   std::optional<Screens> screens;   // none: exam screens with an exam file, else standard
   ExamDescription described;        // what the exam file says of its exam
+  // Where each key a file gave was set: "FILE:LINE", so that an error can
+  // name the setting as well as the value.
+  std::map<std::string, std::string> set_in;
 };
 
 // A command line the program cannot act on; what() is one line naming the fault.
@@ -78,6 +82,9 @@ void check_against_bank(const Options& options, std::size_t bank_size);
 // The screens this run shows: as given, else the exam screens for an exam
 // file's exam and the standard ones otherwise.
 Screens screens_in_use(const Options& options);
+
+// " (set in FILE:LINE)" for a key a file gave; nothing for the command line's.
+std::string where_set(const Options& options, const std::string& key);
 
 // Whether this run is an exam of its own (an exam file, a bank, a time
 // limit, a certificate, a pass mark or a draw), whose intro then tells the

@@ -60,18 +60,23 @@ TEST_F(ConfigFiles, TheCommandLineWinsOverTheUserWhoWinsOverTheMachine) {
   EXPECT_EQ(bank_in_use({"--bank", path("line.json")}), "line");
 
   // Each key on its own: the user's record, the machine's certificate folder
-  // (the first refused before any window names which was used).
+  // (the first refused before any window names which was used, and the
+  // file and line that set it).
   machine("record = /no/such/machine/results.sqlite\ncertificate = /no/such/machine-certs\n");
   user("record = /no/such/user/results.sqlite\n");
   Outcome o = run({});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("/no/such/machine-certs"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("(set in " + path("machine.conf") + ":2)"), std::string::npos) << o.err;
   user("record = /no/such/user/results.sqlite\ncertificate = " + path("") + "\n");
   o = run({});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("/no/such/user/results.sqlite"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("(set in " + path("xdg/quiz/quiz.conf") + ":1)"), std::string::npos)
+      << o.err;
   o = run({"--record", "/no/such/line/results.sqlite"});
   EXPECT_NE(o.err.find("/no/such/line/results.sqlite"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("(set in"), std::string::npos) << "the command line's own: " << o.err;
 }
 
 // Every user can read the machine's file: a password there is refused as it
