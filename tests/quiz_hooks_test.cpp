@@ -406,3 +406,22 @@ TEST_F(QuizHooksTest, StartWaitsForItsAdmissionAndARefusalKeepsTheIntro) {
     for (const auto& child : children()) tk.call("destroy", child);
   }
 }
+
+// With the answer keys, Return in the name field starts the exam, as the
+// start button does.
+TEST_F(QuizHooksTest, ReturnInTheNameFieldStarts) {
+  std::vector<std::string> started;
+  QuizHooks hooks;
+  hooks.ask_candidate_name = true;
+  hooks.answer_keys = true;
+  hooks.started = [&](const std::string& name) { started.push_back(name); };
+  start_with(std::move(hooks));
+  const std::string name = entry();
+  tk.call(name, "insert", 0, "Ada");
+  tk.call("focus", "-force", name);
+  tk.call("update");
+  tk.call("event", "generate", name, "<Return>");
+  tk.call("update");
+  EXPECT_EQ(started, std::vector<std::string>{"Ada"});
+  EXPECT_EQ(shown_question_number(), "Question 1");
+}

@@ -107,3 +107,35 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
 }
 
 }  // namespace
+
+// screens = standard in an exam file: its own title and truthful intro, and
+// the standard screens after it, pixel for pixel as the standard twin shows
+// them (with no options at all, every other run here compares them).
+TEST_F(UserRun, AnExamFileMayKeepTheStandardScreens) {
+  const fs::path folder = fs::temp_directory_path() / ("quiz-standard-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "fire.gift") << "Which way out? {=The stairs ~The lift}\n\n"
+                                         "Which alarm? {=The red one ~None}\n";
+  std::ofstream(folder / "fire.exam") << "title = Fire Safety 2027\nbank = fire.gift\n"
+                                         "screens = standard\n";
+  bank = read_bank_file((folder / "fire.gift").string(), BankFormat::gift);
+  title = "Fire Safety 2027";
+  QuizHooks hooks;
+  hooks.exam_title = title;
+  hooks.intro =
+      ExamIntro{title,
+                "This exam has 2 questions.\nThere is no time limit.\n"
+                "No certificate is written.\n\nPress 'Start the exam' when you are ready.",
+                "Start the exam"};
+  start(QuizProcess::Stdout::Capture, {"--exam", (folder / "fire.exam").string()}, std::move(hooks),
+        {"QUIZ_MACHINE_CONFIG=/nonexistent"});
+  press("Start the exam");
+  choose(bank[0].answer);
+  press("Next");  // the standard screens drop a choice not confirmed
+  press("Previous");
+  press("Confirm");
+  press("Confirm");  // the result, at once
+  EXPECT_EQ(twin_text(0), "Your Test Score is");
+  EXPECT_EQ(close_window(), 0);
+  fs::remove_all(folder);
+}
