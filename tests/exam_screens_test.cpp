@@ -238,3 +238,29 @@ TEST_F(QuizTest, TheIndicatorsGrowWithTheScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bank too long for any screen: the review's Submit stays in view, and
+// the list gives up its foot.
+TEST_F(QuizTest, SubmitStaysInViewHoweverLongTheReview) {
+  for (int i = 0; i < 200; ++i) {
+    bank.push_back({"Question " + std::to_string(i) + "?", {"yes", "no"}, "yes"});
+  }
+  QuizHooks hooks;
+  hooks.choice_is_answer = true;
+  hooks.review_before_submit = true;
+  app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+  press("Start Quiz and Your Timer");
+  press("Review");
+  update();
+  tk.call("after", 200);
+  update();
+  const auto submit = find("Button", "-text", "Submit");
+  ASSERT_TRUE(submit);
+  EXPECT_EQ(eval("winfo", "ismapped", *submit), "1");
+  EXPECT_LE(winfo("rooty", *submit) + winfo("height", *submit),
+            winfo("rooty", ".") + winfo("height", "."));
+}
+
+}  // namespace

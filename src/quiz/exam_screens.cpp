@@ -109,6 +109,19 @@ void QuizApp::display_review() {
   const auto heading =
       tk_.create("label", master, "-text", "Review your answers", "-font", arial_14_);
   tk_.call("pack", heading, "-pady", tk::list(px(5), px(10)));
+  // Submit and the count are packed first, from the foot: however many
+  // questions, a screen too short cuts the list, never the way out of it.
+  const auto submit_button =
+      tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
+                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_);
+  tk_.call("pack", submit_button, "-side", "bottom", "-pady", tk::list(0, px(15)));
+  const int left = unanswered();
+  const std::string count = left == 0   ? "Every question is answered."
+                            : left == 1 ? "1 question is not answered."
+                                        : std::to_string(left) + " questions are not answered.";
+  const auto line = tk_.create("label", master, "-text", count, "-font", arial_12_);
+  tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
+
   const auto list = tk_.create("frame", master);
   const int columns = question_count() > 10 ? 2 : 1;
   const int rows = (question_count() + columns - 1) / columns;
@@ -126,16 +139,6 @@ void QuizApp::display_review() {
              "-pady", px(1), "-sticky", "we");
   }
   tk_.call("pack", list, "-padx", px(10));
-  const int left = unanswered();
-  const std::string count = left == 0   ? "Every question is answered."
-                            : left == 1 ? "1 question is not answered."
-                                        : std::to_string(left) + " questions are not answered.";
-  const auto line = tk_.create("label", master, "-text", count, "-font", arial_12_);
-  tk_.call("pack", line, "-pady", px(10));
-  const auto submit_button =
-      tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
-                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_);
-  tk_.call("pack", submit_button, "-pady", tk::list(0, px(15)));
   fit_window_.schedule();
   if (hooks_.listener) announce_.schedule();
 }
