@@ -25,6 +25,17 @@ constexpr auto kStoreCheckWait = std::chrono::seconds(2);
 constexpr const char* kLeaveMessage =
     "Leave the exam? You can resume it when the program starts again.";
 
+// Runs check; a refusal names the file and line that set key (the target,
+// the certificates' folder), when a file did.
+template <class Check>
+auto naming_where_set(const Options& options, const char* key, Check check) {
+  try {
+    return check();
+  } catch (const records::Refused& e) {
+    throw records::Refused(e.what() + where_set(options, key));
+  }
+}
+
 }  // namespace
 
 DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
@@ -55,30 +66,23 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   if (options.read_aloud) read_aloud();
 }
 
-// A refusal names the file and line that set the folder or the target.
 std::unique_ptr<records::Recorder> DeskSitting::checked_target(const Options& options) {
-  try {
-    if (options.certificate) certificate::check_folder(*options.certificate);
-  } catch (const records::Refused& e) {
-    throw records::Refused(e.what() + where_set(options, "certificate"));
+  if (options.certificate) {
+    naming_where_set(options, "certificate",
+                     [&] { certificate::check_folder(*options.certificate); });
   }
   if (!options.record) return nullptr;
-  try {
+  return naming_where_set(options, "record", [&] {
     return std::make_unique<records::Recorder>(*options.record, warn, nullptr);
-  } catch (const records::Refused& e) {
-    throw records::Refused(e.what() + where_set(options, "record"));
-  }
+  });
 }
 
 void DeskSitting::check_store_then_send_spooled() {
   records::Recorder* recorder = recorder_.get();
   auto check = std::async(std::launch::async, [recorder] { return recorder->check_store(); });
   if (check.wait_for(kStoreCheckWait) == std::future_status::ready) {
-    try {
-      store_answered_ = check.get();  // a store that can never work: no window
-    } catch (const records::Refused& e) {
-      throw records::Refused(e.what() + where_set(options_, "record"));
-    }
+    // A store that can never work: no window.
+    store_answered_ = naming_where_set(options_, "record", [&] { return check.get(); });
     store_work_ = std::async(std::launch::async, [recorder] { recorder->send_spooled(); });
     return;
   }
@@ -99,7 +103,7 @@ Sitting::Rules DeskSitting::drawn_rules(const Options& options, const QuestionBa
   Sitting::Rules rules;
   rules.pass_mark = options.pass_mark;
   if (options.exam && !bank_identity.empty()) {
-    rules.exam = options.described.title.value_or(kStandardTitle);
+    rules.exam = exam_title(options);
     rules.exam_id = records::exam_identity(options.described, bank_identity);
   }
   // A file's name a record cannot carry (a line break in it, say) is left out.
@@ -175,8 +179,7 @@ void DeskSitting::show_exam_screens() {
 // At Start, a candidate with as many finished attempts as the exam allows
 // is told so and cannot begin.
 void DeskSitting::admit_by_attempts() {
-  admission_.emplace(*recorder_, options_.described.title.value_or(kStandardTitle),
-                     *options_.described.attempts);
+  admission_.emplace(*recorder_, exam_title(options_), *options_.described.attempts);
   hooks_.admit = [this](const std::string& typed, QuizHooks::Admission answer) {
     admission_->ask(typed.empty() ? options_.candidate.value_or("") : typed, std::move(answer));
   };
@@ -332,7 +335,7 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
     }
     countdown_.emplace(
         tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)), [&app] { app.time_up(); },
-        options_.described.title.value_or(kStandardTitle), std::move(shown));
+        exam_title(options_), std::move(shown));
   }
 }
 

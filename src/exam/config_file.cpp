@@ -10,6 +10,7 @@
 #include "exam/exam_keys.h"
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
+#include "records/target_kind.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ void check_value(const std::string& path, const std::string& key, ConfigFile::Se
                  const std::string& folder) {
   if (names_a_file(key)) {
     setting.value = expand_home(setting.value);
-    // A server's target (a URI, or libpq's key=value pairs) is no file name.
-    const bool is_server = key == "record" && (setting.value.starts_with("postgresql://") ||
-                                               setting.value.starts_with("postgres://") ||
-                                               setting.value.find('=') != std::string::npos);
+    // A server's target is no file name.
+    const bool is_server = key == "record" && target_kind(setting.value) == TargetKind::kPostgres;
     if (!folder.empty() && !setting.value.starts_with('/') && !is_server) {
       setting.value = folder + "/" + setting.value;
     }

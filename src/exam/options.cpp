@@ -243,6 +243,10 @@ std::string where_set(const Options& options, const std::string& key) {
   return found == options.set_in.end() ? std::string() : " (set in " + found->second + ")";
 }
 
+std::string exam_title(const Options& options) {
+  return options.described.title.value_or(kStandardTitle);
+}
+
 Screens screens_in_use(const Options& options) {
   return options.screens.value_or(options.exam ? Screens::kExam : Screens::kStandard);
 }

@@ -79,6 +79,9 @@ Options parse_options(const std::vector<std::string>& args);
 // (a draw no larger than the bank, say); throws UsageError.
 void check_against_bank(const Options& options, std::size_t bank_size);
 
+// The exam's name: its exam file's title, or the standard one.
+std::string exam_title(const Options& options);
+
 // The screens this run shows: as given, else the exam screens for an exam
 // file's exam and the standard ones otherwise.
 Screens screens_in_use(const Options& options);

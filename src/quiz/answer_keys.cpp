@@ -98,11 +98,7 @@ void QuizApp::announce_screen() {
       lines.push_back("Question " + std::to_string(position + 1) + ": " +
                       (chosen ? options[static_cast<std::size_t>(*chosen)] : "not answered") + ".");
     }
-    const int left = unanswered();
-    lines.push_back(left == 0
-                        ? "Every question is answered."
-                        : std::to_string(left) + (left == 1 ? " question is" : " questions are") +
-                              " not answered.");
+    lines.push_back(unanswered_line());
     hooks_.listener->review_shown(lines);
   } else if (current_question_index < question_count()) {
     hooks_.listener->question_shown(current_question_index + 1, question_count(),

@@ -96,14 +96,17 @@ int QuizApp::unanswered() const {
   return count;
 }
 
+std::string QuizApp::unanswered_line() const {
+  const int left = unanswered();
+  if (left == 0) return "Every question is answered.";
+  return std::to_string(left) + (left == 1 ? " question is" : " questions are") + " not answered.";
+}
+
 // Every question by number with its answer, each a way back to it; how many
 // are unanswered; and Submit. The question last shown stays the current one.
 void QuizApp::display_review() {
-  clear_below_title();
-  release_var();
-  leave_scrolling_question();
+  clear_for_next_screen();
   reviewing_ = true;
-  shown_at_ = std::chrono::steady_clock::now();
   display_time_left();
 
   const auto heading =
@@ -115,11 +118,7 @@ void QuizApp::display_review() {
       tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
                  "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_);
   tk_.call("pack", submit_button, "-side", "bottom", "-pady", tk::list(0, px(15)));
-  const int left = unanswered();
-  const std::string count = left == 0   ? "Every question is answered."
-                            : left == 1 ? "1 question is not answered."
-                                        : std::to_string(left) + " questions are not answered.";
-  const auto line = tk_.create("label", master, "-text", count, "-font", arial_12_);
+  const auto line = tk_.create("label", master, "-text", unanswered_line(), "-font", arial_12_);
   tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
 
   const auto list = tk_.create("frame", master);

@@ -131,13 +131,19 @@ void QuizApp::clear_below_title() {
   }
 }
 
-void QuizApp::display_question() {
+// What a question or the review is built on: the title alone, and the time
+// a click on the new screen is counted from.
+void QuizApp::clear_for_next_screen() {
   clear_below_title();
   // The previous question's radio buttons are gone, and with them the only users of its variable.
   release_var();
   leave_scrolling_question();
   reviewing_ = false;
   shown_at_ = std::chrono::steady_clock::now();
+}
+
+void QuizApp::display_question() {
+  clear_for_next_screen();
 
   if (current_question_index >= question_count()) {
     display_result();

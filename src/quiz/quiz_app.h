@@ -157,6 +157,7 @@ class QuizApp {
   void begin_exam(const std::string& typed);
   void show_start_refusal(const std::string& line);
   void clear_below_title();
+  void clear_for_next_screen();
   // The result screen's parts (result_screen.cpp).
   void display_score();
   void display_answer_sheet();
@@ -180,6 +181,7 @@ class QuizApp {
   void go_to_question(int position);
   void submit();
   int unanswered() const;
+  std::string unanswered_line() const;
   void display_time_left();
   // Indicators that grow with the scale and the zoom (option_indicator.cpp).
   void make_option_indicators();

@@ -46,6 +46,13 @@ struct Attempt {
   bool operator==(const Attempt&) const = default;
 };
 
+// The finished attempts its exam allows when the store must count them as it
+// keeps this one (not counted at Start, and never for an abandoned attempt).
+inline std::optional<int> attempts_to_count(const Attempt& a) {
+  if (!a.exam || a.ended_by == "abandoned") return std::nullopt;
+  return a.attempts_allowed;
+}
+
 // A row of the export: the attempt without its answers, times already text.
 struct AttemptSummary {
   std::string attempt_id, candidate, started_at, finished_at, ended_by;

@@ -184,22 +184,21 @@ void PostgresStore::save(const Attempt& a) {
   } clear{deadline_};
   try {
     exec("BEGIN");
-    // Counted only for an attempt whose exam allows so many and that was
-    // not counted at Start; an abandoned one is never over.
-    const bool count = a.attempts_allowed && a.exam && a.ended_by != "abandoned";
+    const auto allowed = attempts_to_count(a);
     const Result inserted = exec(
         "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
         " bank_sha256, score, questions, percent, seed, pass_mark, passed, exam, exam_id,"
         " bank_file, over_attempts)"
         " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15,"
-        " coalesce(quiz_finished_attempts($2, $13) >= $16::integer, false))"
+        " CASE WHEN $16::integer IS NULL THEN false"
+        " ELSE quiz_finished_attempts($2, $13) >= $16::integer END)"
         " ON CONFLICT DO NOTHING",
         {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
          a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent, a.seed,
          a.pass_mark,
          a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt, a.exam,
          a.exam_id, a.bank_file,
-         count ? std::optional<std::string>(std::to_string(*a.attempts_allowed)) : std::nullopt});
+         allowed ? std::optional<std::string>(std::to_string(*allowed)) : std::nullopt});
     if (inserted.affected() == "1") {
       for (const auto& answer : a.answers) {
         exec(

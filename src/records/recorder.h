@@ -36,8 +36,7 @@ class Recorder {
 
   // How many finished attempts the candidate has of the exam in the store;
   // nothing when the store cannot be reached now. Throws StoreError (unusable).
-  std::optional<long long> finished_attempts(const std::string& candidate,
-                                             const std::string& exam);
+  std::optional<long long> finished_attempts(const std::string& candidate, const std::string& exam);
 
   // Sends what the spool holds for this target's store, oldest first.
   // Returns how many were sent; stops at the first that the store cannot

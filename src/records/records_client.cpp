@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "exam/exam_identity.h"
 #include "modules/load_module.h"
 #include "questions/bank_formats.h"
-#include "exam/exam_identity.h"
 #include "questions/bank_identity.h"
 #include "records/attempt_json.h"
 #include "records/records_module.h"

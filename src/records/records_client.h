@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/load_module.h"
 #include "exam/exam_description.h"
+#include "modules/load_module.h"
 #include "questions/question.h"
 #include "records/attempt.h"
 #include "records/result_lines.h"
@@ -49,8 +49,7 @@ class Recorder {
   bool check_store();
   // How many finished attempts the candidate has of the exam in the store;
   // nothing when it cannot be reached now. Throws Refused.
-  std::optional<long long> finished_attempts(const std::string& candidate,
-                                             const std::string& exam);
+  std::optional<long long> finished_attempts(const std::string& candidate, const std::string& exam);
   int send_spooled();
   // The line for the result screen when the attempt went to the spool (or
   // could not be kept at all), else nothing.

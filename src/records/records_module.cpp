@@ -63,8 +63,8 @@ int quiz_recorder_check_store(quiz_recorder* recorder, char** error) {
 int quiz_recorder_finished_attempts(quiz_recorder* recorder, const char* candidate,
                                     const char* exam, long long* count, char** error) {
   std::optional<long long> found;
-  const int code = guarded(
-      error, [&] { found = recorder->recorder.finished_attempts(candidate, exam); });
+  const int code =
+      guarded(error, [&] { found = recorder->recorder.finished_attempts(candidate, exam); });
   if (code != QUIZ_RECORDS_OK) return code;
   if (!found) return QUIZ_RECORDS_FAILED;
   *count = *found;

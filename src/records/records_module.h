@@ -30,9 +30,9 @@ QUIZ_RECORDS_API int quiz_recorder_check_store(quiz_recorder* recorder, char** e
 // How many finished attempts candidate has of exam in the store, in *count:
 // QUIZ_RECORDS_OK; QUIZ_RECORDS_FAILED when the store cannot be reached now;
 // QUIZ_RECORDS_UNUSABLE with *error set when it can never work.
-QUIZ_RECORDS_API int quiz_recorder_finished_attempts(quiz_recorder* recorder,
-                                                     const char* candidate, const char* exam,
-                                                     long long* count, char** error);
+QUIZ_RECORDS_API int quiz_recorder_finished_attempts(quiz_recorder* recorder, const char* candidate,
+                                                     const char* exam, long long* count,
+                                                     char** error);
 // Sends what the spool holds for the target; returns how many were sent.
 QUIZ_RECORDS_API int quiz_recorder_send_spooled(quiz_recorder* recorder);
 // Keeps one attempt (as JSON); returns the line for the result screen, or NULL.

@@ -271,8 +271,8 @@ void SqliteStore::save(const Attempt& a) {
 
 // Counted in the save's own transaction, before the attempt is in.
 bool SqliteStore::over_attempts(const Attempt& a) {
-  if (!a.attempts_allowed || !a.exam || a.ended_by == "abandoned") return false;
-  return finished_attempts(a.candidate, *a.exam) >= *a.attempts_allowed;
+  const auto allowed = attempts_to_count(a);
+  return allowed && finished_attempts(a.candidate, *a.exam) >= *allowed;
 }
 
 long long SqliteStore::finished_attempts(const std::string& candidate, const std::string& exam) {

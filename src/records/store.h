@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/attempt.h"
+#include "records/target_kind.h"
 
 // Why a store failed. Unavailable may pass (a server down, the network
 // gone, a lock held too long, a full disk); unusable will not (a malformed
@@ -72,13 +73,6 @@ class AttemptStore {
 // each attempt's exam (its name, its id, the bank file) and flags one kept
 // past the attempts its exam allows.
 inline constexpr int kSchemaVersion = 5;
-
-enum class TargetKind { kSqliteFile, kPostgres };
-
-// A postgresql:// or postgres:// URI, or a libpq connection string (it starts
-// with a keyword and "=", as "service=exams"), is a PostgreSQL server;
-// anything else is the path of a SQLite file.
-TargetKind target_kind(std::string_view target);
 
 enum class StoreAccess { kWrite, kRead };
 

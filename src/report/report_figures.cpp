@@ -158,76 +158,91 @@ QuestionFigures question_figures(int position, const QuestionSums* sums,
   return figures;
 }
 
+// The score counts by exam, then bank (those of no exam file first), with
+// the attempts set apart and a count that names each group.
+using GroupKey = std::pair<std::string, std::string>;  // exam id, bank SHA-256
+struct ScoreGroups {
+  std::map<GroupKey, std::vector<ScoreCount>> scores;
+  std::map<GroupKey, long long> set_apart;
+  std::map<GroupKey, const ScoreCount*> named;
+};
+
+ScoreGroups group_scores(const ReportData& data, const std::optional<BankOutline>& outline) {
+  ScoreGroups groups;
+  for (const auto& s : data.scores) {
+    const GroupKey key{s.exam_id, s.bank_sha256};
+    if (s.exam || s.bank_file) groups.named.try_emplace(key, &s);
+    if (s.questions > 0 && s.score >= 0 && s.score <= s.questions) {
+      groups.scores[key].push_back(s);
+    } else {
+      groups.scores.try_emplace(key);
+      groups.set_apart[key] += s.attempts;
+    }
+  }
+  // A bank asked of the report shows even with no attempt.
+  if (outline && std::ranges::none_of(groups.scores, [&](const auto& entry) {
+        return entry.first.second == outline->bank_sha256;
+      })) {
+    groups.scores.try_emplace(GroupKey{"", outline->bank_sha256});
+  }
+  return groups;
+}
+
+// Each question's figures of one group's attempts, with KR-20 and the SEM.
+void add_question_figures(BankFigures& bank, const std::vector<ScoreCount>& counts,
+                          const ReportData& data, const std::optional<BankOutline>& outline) {
+  std::map<int, const QuestionSums*> sums;
+  for (const auto& q : data.questions) {
+    if (q.exam_id == bank.exam_id && q.bank_sha256 == bank.bank_sha256) sums[q.position] = &q;
+  }
+  std::map<int, std::vector<const ChoiceCount*>> choices;
+  for (const auto& c : data.choices) {
+    if (c.exam_id == bank.exam_id && c.bank_sha256 == bank.bank_sha256) {
+      choices[c.position].push_back(&c);
+    }
+  }
+  std::vector<const QuestionSums*> all_sums;
+  for (const auto& [position, q] : sums) all_sums.push_back(q);
+
+  const long long k = outline ? static_cast<long long>(outline->questions.size())
+                              : static_cast<long long>(sums.size());
+  bank.kr20 = kr20(counts, all_sums, k, bank.attempts);
+  if (bank.kr20 && bank.sd_percent) {
+    bank.sem_percent = *bank.sd_percent * std::sqrt(std::max(0.0, 1.0 - *bank.kr20));
+  }
+  if (outline) {
+    for (std::size_t i = 0; i < outline->questions.size(); ++i) {
+      const int position = static_cast<int>(i);
+      const auto found = sums.find(position);
+      bank.questions.push_back(question_figures(position,
+                                                found != sums.end() ? found->second : nullptr,
+                                                choices[position], &outline->questions[i]));
+    }
+  } else {
+    for (const auto& [position, q] : sums) {
+      bank.questions.push_back(question_figures(position, q, choices[position], nullptr));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<BankFigures> report_figures(const ReportData& data,
                                         const std::optional<BankOutline>& outline) {
-  // By exam, then bank: the attempts of no exam file first.
-  using Key = std::pair<std::string, std::string>;
-  std::map<Key, std::vector<ScoreCount>> scores;
-  std::map<Key, long long> set_apart;
-  std::map<Key, const ScoreCount*> named;
-  for (const auto& s : data.scores) {
-    const Key key{s.exam_id, s.bank_sha256};
-    if (s.exam || s.bank_file) named.try_emplace(key, &s);
-    if (s.questions > 0 && s.score >= 0 && s.score <= s.questions) {
-      scores[key].push_back(s);
-    } else {
-      scores.try_emplace(key);
-      set_apart[key] += s.attempts;
-    }
-  }
-  // A bank asked of the report shows even with no attempt.
-  if (outline && std::ranges::none_of(scores, [&](const auto& entry) {
-        return entry.first.second == outline->bank_sha256;
-      })) {
-    scores.try_emplace(Key{"", outline->bank_sha256});
-  }
-
+  ScoreGroups groups = group_scores(data, outline);
   std::vector<BankFigures> banks;
-  for (const auto& [key, groups] : scores) {
-    const auto& [exam_id, sha] = key;
-    if (outline && sha != outline->bank_sha256) continue;
+  for (const auto& [key, counts] : groups.scores) {
+    if (outline && key.second != outline->bank_sha256) continue;
     BankFigures bank;
-    bank.exam_id = exam_id;
-    bank.bank_sha256 = sha;
-    if (const auto found = named.find(key); found != named.end()) {
+    bank.exam_id = key.first;
+    bank.bank_sha256 = key.second;
+    if (const auto found = groups.named.find(key); found != groups.named.end()) {
       bank.exam = found->second->exam;
       bank.bank_file = found->second->bank_file;
     }
-    bank.set_apart = set_apart[key];
-    add_score_figures(bank, groups);
-
-    std::map<int, const QuestionSums*> sums;
-    for (const auto& q : data.questions) {
-      if (q.exam_id == exam_id && q.bank_sha256 == sha) sums[q.position] = &q;
-    }
-    std::map<int, std::vector<const ChoiceCount*>> choices;
-    for (const auto& c : data.choices) {
-      if (c.exam_id == exam_id && c.bank_sha256 == sha) choices[c.position].push_back(&c);
-    }
-    std::vector<const QuestionSums*> all_sums;
-    for (const auto& [position, q] : sums) all_sums.push_back(q);
-
-    const long long k = outline ? static_cast<long long>(outline->questions.size())
-                                : static_cast<long long>(sums.size());
-    bank.kr20 = kr20(groups, all_sums, k, bank.attempts);
-    if (bank.kr20 && bank.sd_percent) {
-      bank.sem_percent = *bank.sd_percent * std::sqrt(std::max(0.0, 1.0 - *bank.kr20));
-    }
-    if (outline) {
-      for (std::size_t i = 0; i < outline->questions.size(); ++i) {
-        const int position = static_cast<int>(i);
-        const auto found = sums.find(position);
-        bank.questions.push_back(question_figures(position,
-                                                  found != sums.end() ? found->second : nullptr,
-                                                  choices[position], &outline->questions[i]));
-      }
-    } else {
-      for (const auto& [position, q] : sums) {
-        bank.questions.push_back(question_figures(position, q, choices[position], nullptr));
-      }
-    }
+    bank.set_apart = groups.set_apart[key];
+    add_score_figures(bank, counts);
+    add_question_figures(bank, counts, data, outline);
     banks.push_back(std::move(bank));
   }
   return banks;
