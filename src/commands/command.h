@@ -21,6 +21,9 @@ int report(const Invocation& call);
 int export_results(const Invocation& call);
 int export_answers(const Invocation& call);
 int run_exam(const Invocation& call);
+int publish_exam(const Invocation& call);
+int list_exams(const Invocation& call);
+int run_server_exam(const Invocation& call);
 
 // The command the options ask for: the exam when they ask for no other.
 using Command = int (*)(const Invocation& call);

@@ -6,10 +6,12 @@
 
 #include "commands/command.h"
 #include "desk/desk_sitting.h"
+#include "desk/server_exam.h"
 #include "quiz/display_scale.h"
 #include "quiz/option_database.h"
 #include "quiz/quiz_app.h"
 #include "quiz/window_icon.h"
+#include "text/error_line.h"
 #include "tk/interp.h"
 
 namespace commands {
@@ -42,6 +44,25 @@ int run_exam(const Invocation& call) {
   desk.attach(tk, app);
   Tk_MainLoop();
   desk.detach();
+  return 0;
+}
+
+// An exam published on a server, sat by its name.
+int run_server_exam(const Invocation& call) {
+  try {
+    check_exam_name(call.options);
+  } catch (const UsageError& e) {
+    print_error(std::string(e.what()) + " (see quiz --help)");
+    return 2;
+  }
+  tk::find_executable(call.program_path);
+  ServerExam exam(call.options);
+  tk::Interp tk("quiz");
+  set_up_main_window(tk, call.options);
+  QuizApp app(tk, ".", {}, STDOUT_FILENO, exam.take_hooks());
+  exam.attach(tk, app);
+  Tk_MainLoop();
+  exam.detach();
   return 0;
 }
 

@@ -57,7 +57,7 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   hooks_.exam_title = options.described.title;
   if (is_own_exam(options)) hooks_.intro = told_intro();
   hooks_.answer_sheet = options.described.show_answers != ShowAnswers::kScoreOnly;
-  if (screens_in_use(options) == Screens::kExam) show_exam_screens();
+  if (screens_in_use(options) == Screens::kExam) show_exam_screens(hooks_);
   hooks_.pass_mark = options.pass_mark;
   hooks_.ask_candidate_name = (recorder_ || options.certificate) && !options.candidate.has_value();
   if (recorder_ && options.exam && options.described.attempts) admit_by_attempts();
@@ -165,15 +165,13 @@ SittingProgress DeskSitting::progress_now() const {
   return progress;
 }
 
-// A choice kept as it is made, a double click that answers nothing, a
-// review before Submit, and the answer keys for everyone.
-void DeskSitting::show_exam_screens() {
-  hooks_.choice_is_answer = true;
-  hooks_.quick_click_ms = kQuickClickMs;
-  hooks_.review_before_submit = true;
-  hooks_.number_options = true;
-  hooks_.roomy_result = true;
-  hooks_.answer_keys = true;
+void show_exam_screens(QuizHooks& hooks) {
+  hooks.choice_is_answer = true;
+  hooks.quick_click_ms = kQuickClickMs;
+  hooks.review_before_submit = true;
+  hooks.number_options = true;
+  hooks.roomy_result = true;
+  hooks.answer_keys = true;
 }
 
 // At Start, a candidate with as many finished attempts as the exam allows

@@ -21,6 +21,10 @@
 #include "speech/speech_client.h"
 #include "tk/interp.h"
 
+// A choice kept as it is made, a double click that answers nothing, a
+// review before Submit, and the answer keys for everyone.
+void show_exam_screens(QuizHooks& hooks);
+
 // One sitting of the exam on this desk, from the target checked before any
 // window opens to the result kept after it closes: the sitting and its
 // order, the recorder and the desk's journal, a sitting left unfinished,
@@ -54,7 +58,6 @@ class DeskSitting {
   void check_store_then_send_spooled();
   static Sitting::Rules drawn_rules(const Options& options, const QuestionBank& questions,
                                     const std::string& bank_identity);
-  void show_exam_screens();
   void admit_by_attempts();
   void offer_left_unfinished();
   void start_new_over_left_unfinished(const std::string& typed);

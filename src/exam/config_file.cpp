@@ -167,7 +167,7 @@ void note_exam_rules(ConfigFile& file, const std::map<std::string, ConfigFile::S
     rules[key] = key == "certificate" ? "yes" : setting.value;
   }
   for (const auto& [key, setting] : keys) {
-    if (key != "intro" && key != "intro-file") rules[key] = setting.value;
+    if (key != "intro" && key != "intro-file" && key != "access-code") rules[key] = setting.value;
   }
   if (file.described.intro) rules["intro"] = *file.described.intro;
 }

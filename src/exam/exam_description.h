@@ -19,6 +19,9 @@ struct ExamDescription {
   std::optional<std::string> certificate_title;  // the certificate's, if not the title
   std::optional<ShowAnswers> show_answers;
   std::optional<int> attempts;  // finished attempts a candidate may have; none: any
+  // Asked on the intro of the exam published on a server; not part of the
+  // exam's id, so that a new code for the same exam keeps its attempts' id.
+  std::optional<std::string> access_code;
   // Every rule and text the exam file sets, as it sets them (the intro as
   // read, from its file too; no paths): what the exam's id is made of.
   std::map<std::string, std::string> rules;

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxIntroBytes = 8 * 1024;
 
 constexpr std::string_view kKeys[] = {"title",      "organisation",      "intro",
                                       "intro-file", "certificate-title", "show-answers",
-                                      "attempts"};
+                                      "attempts",   "access-code"};
 
 Fault name_value(std::optional<std::string>& field, const std::string& value) {
   if (value.empty()) return "needs a value";
@@ -110,6 +110,12 @@ Fault set_exam_key(ExamDescription& exam, std::string_view key, const std::strin
   if (key == "intro") return intro_value(exam.intro, value);
   if (key == "intro-file") return intro_file_value(exam.intro, value, folder);
   if (key == "attempts") return attempts_value(exam.attempts, value);
+  if (key == "access-code") {
+    if (character_count(value) < 4 || character_count(value) > 64) {
+      return "needs from 4 to 64 characters";
+    }
+    return name_value(exam.access_code, value);
+  }
   if (key == "show-answers") {
     return one_of(exam.show_answers, value,
                   {{"all", ShowAnswers::kAll}, {"score-only", ShowAnswers::kScoreOnly}});

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "exam/candidate_name.h"
+#include "records/target_kind.h"
 
 namespace {
 
@@ -78,6 +79,24 @@ const OptionRow kOptions[] = {
     {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
      [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
      [](const Options& o) { return o.init_store.has_value(); }},
+    {"publish", "TARGET", false,
+     "publish the exam --exam FILE describes on the\n"
+     "PostgreSQL server TARGET, for desks to sit by its\n"
+     "title, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.publish, v); },
+     [](const Options& o) { return o.publish.has_value(); }},
+    {"exams", "TARGET", false, "list the exams published on TARGET as CSV, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.list_exams, v); },
+     [](const Options& o) { return o.list_exams.has_value(); }},
+    {"exam-name", "NAME", true,
+     "sit the exam published as NAME on the server\n"
+     "--record names, which asks, times and scores it",
+     [](Options& o, const std::string& v) -> Fault {
+       if (const auto fault = candidate_name_fault(v)) return ": the name " + *fault;
+       o.exam_name = v;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.exam_name.has_value(); }},
     {"exam", "FILE", true,
      "sit the exam FILE describes: its title, intro,\n"
      "bank and rules in one file (see EXAM FILES in\n"
@@ -315,6 +334,26 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   return options;
+}
+
+// A published exam's bank and rules are the server's; a desk sits it from
+// the server it keeps its attempts on.
+void check_exam_name(const Options& options) {
+  if (!options.exam_name) return;
+  if (!options.record || target_kind(*options.record) != TargetKind::kPostgres) {
+    throw UsageError("option '--exam-name' needs '--record' naming the PostgreSQL server" +
+                     where_set(options, "exam-name"));
+  }
+  for (const char* key :
+       {"bank", "exam", "time-limit", "pass-mark", "shuffle", "draw", "seed", "certificate"}) {
+    const OptionRow* row = find_option(key);
+    if (row->is_set(options)) {
+      throw UsageError(
+          "option '--exam-name' sits an exam as published, whose rules are the "
+          "server's: '--" +
+          std::string(key) + "' cannot be given" + where_set(options, key));
+    }
+  }
 }
 
 void check_against_bank(const Options& options, std::size_t bank_size) {

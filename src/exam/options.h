@@ -32,6 +32,9 @@ struct Options {
   std::optional<std::string> report;          // a store to write the item analysis of
   std::optional<std::string> output;          // the report's file (.json: figures as JSON)
   std::optional<std::string> init_store;      // a store to create the schema in
+  std::optional<std::string> publish;         // a server to publish the exam file's exam on
+  std::optional<std::string> list_exams;      // a server whose published exams to list
+  std::optional<std::string> exam_name;       // a published exam, sat from the --record server
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates
   std::optional<std::string> bank;            // a question bank file
@@ -78,6 +81,10 @@ Options parse_options(const std::vector<std::string>& args);
 // After the configuration files: checks what the options ask together
 // (a draw no larger than the bank, say); throws UsageError.
 void check_against_bank(const Options& options, std::size_t bank_size);
+
+// Before a published exam is sat: a PostgreSQL --record, and none of the
+// rules that are the published exam's own; throws UsageError.
+void check_exam_name(const Options& options);
 
 // The exam's name: its exam file's title, or the standard one.
 std::string exam_title(const Options& options);

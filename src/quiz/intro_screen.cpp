@@ -48,10 +48,12 @@ void QuizApp::display_intro() {
   if (hooks_.listener) {
     intro_texts_ = {heading, message};
     if (hooks_.ask_candidate_name) intro_texts_.emplace_back("Type your name.");
+    if (hooks_.ask_access_code) intro_texts_.emplace_back("Type the access code.");
     if (hooks_.resume_offer) intro_texts_.push_back(hooks_.resume_offer->line);
     if (hooks_.intro_note && !hooks_.resume_offer) intro_texts_.push_back(*hooks_.intro_note);
   }
   if (hooks_.ask_candidate_name) display_name_entry();
+  if (hooks_.ask_access_code) display_access_code_entry();
   if (hooks_.resume_offer) {
     display_resume_offer();
   } else {
@@ -109,6 +111,22 @@ void QuizApp::display_name_entry() {
   tk_.call("pack", *name_message_, "-side", "left");
   tk_.call("pack", row);
   tk_.call("focus", *name_entry_);
+}
+
+// Under the name: the code the invigilator gives out.
+void QuizApp::display_access_code_entry() {
+  const auto row = tk_.create("frame", master);
+  const auto label = tk_.create("label", row, "-text", "Access code:", "-font", arial_14_);
+  code_entry_ = tk_.create("entry", row, "-font", arial_14_, "-width", 16);
+  tk_.call("pack", label, "-side", "left");
+  tk_.call("pack", *code_entry_, "-side", "left", "-padx", px(10));
+  tk_.call("pack", row, "-pady", tk::list(px(10), 0));
+  if (!name_entry_) tk_.call("focus", *code_entry_);
+}
+
+std::string QuizApp::access_code() const {
+  if (!code_entry_) return {};
+  return std::string(trim_blanks(tk_.call(*code_entry_, "get").str()));
 }
 
 // The name typed (empty when none is asked for), unless a name was asked

@@ -60,6 +60,11 @@ void QuizApp::resume(std::span<const Question> questions,
   display_question();
 }
 
+void QuizApp::take_questions(std::span<const Question> questions) {
+  questions_ = questions;
+  answers_ = Answers(questions_);
+}
+
 void QuizApp::show_question_note(std::string line) {
   question_note_ = std::move(line);
   if (in_questions() && current_question_index < question_count()) display_question();

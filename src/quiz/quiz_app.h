@@ -91,6 +91,13 @@ struct QuizHooks {
   // enough for several questions of the answer sheet (never beyond the
   // screen), which takes the height left.
   bool roomy_result = false;
+  // The intro asks for an access code under the name; admit reads it with
+  // QuizApp::access_code.
+  bool ask_access_code = false;
+  // The result is worked out elsewhere (by an exam server): the result
+  // screen says the answers were submitted, and shows the score and the
+  // sheet once QuizApp::show_result gives them.
+  bool result_awaited = false;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -129,6 +136,18 @@ class QuizApp {
   // screens from now on: in the warning colour from five minutes left, and
   // told to the listener at five minutes and at one.
   void show_time_left(std::chrono::seconds left);
+  // The questions this sitting asks, given before it begins (from admit):
+  // they must outlive the app.
+  void take_questions(std::span<const Question> questions);
+  // Why the exam cannot begin (or resume), told on the intro.
+  void refuse_start(const std::string& line) { show_start_refusal(line); }
+  // The access code typed on the intro, if one is asked for.
+  std::string access_code() const;
+  // An awaited result: the questions with their key (an option no answer
+  // has, when the key is not to be shown) and the answers as they were
+  // counted; the result screen is drawn again with them.
+  void show_result(std::span<const Question> keyed,
+                   const std::map<int, std::optional<int>>& counted);
   // A line under every question from now on (answers not being kept, say).
   void show_question_note(std::string line);
   // Whether the questions are on show: Start was pressed, no result yet.
@@ -151,6 +170,8 @@ class QuizApp {
   // The intro screen's parts (intro_screen.cpp).
   void display_intro();
   void display_name_entry();
+  void display_access_code_entry();
+  void display_submitted();
   void display_resume_offer();
   void resume_offered();
   std::optional<std::string> accepted_candidate_name();
@@ -218,7 +239,7 @@ class QuizApp {
   std::string nothing_chosen_;
   QuizHooks hooks_;
   // The name entry of the intro screen and the line beside it, when asked for.
-  std::optional<std::string> name_entry_, name_message_;
+  std::optional<std::string> name_entry_, name_message_, code_entry_;
   // While Start is being admitted; the line under Start that says why not.
   bool admitting_ = false;
   std::optional<std::string> start_refusal_;
@@ -236,6 +257,7 @@ class QuizApp {
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;
+  bool listed_ = false;  // the awaited result came: the prompts were listed
   // On the result screen: the label showing that line, if any, and the
   // answer sheet's frame it is packed before.
   std::optional<std::string> note_label_;

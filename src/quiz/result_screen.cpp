@@ -37,7 +37,11 @@ void QuizApp::display_result() {
     finished_ = true;
     if (hooks_.finished) result_note_ = hooks_.finished(*this);
   }
-  display_score();
+  if (hooks_.result_awaited) {
+    display_submitted();
+  } else {
+    display_score();
+  }
   // With the time in view, an exam the time limit ended says so.
   if (ended_by_time_ && time_left_) {
     const auto line = tk_.create("label", master, "-text", std::string(kTimeUpLine), "-font",
@@ -51,8 +55,35 @@ void QuizApp::display_result() {
                              "#B00000", "-wraplength", wrap_length(700));
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
   }
-  display_answer_sheet();
+  if (!hooks_.result_awaited) display_answer_sheet();
+  // Each build lists the prompts; the awaited result drawn later does not again.
+  if (!listed_) listing_out_.write(prompt_listing(questions_));
   fit_window_.schedule();
+}
+
+// Before the result comes from elsewhere: the answers are in, no score yet.
+void QuizApp::display_submitted() {
+  const std::string kSubmitted = "Your answers were submitted.";
+  const auto heading = tk_.create("label", master, "-text", kSubmitted, "-font", arial_20_bold_,
+                                  "-justify", "center");
+  tk_.call("pack", heading, "-pady", tk::list(px(50), 0));
+  if (hooks_.listener) {
+    result_lines_ = {kSubmitted};
+    announce_.schedule();
+  }
+}
+
+void QuizApp::show_result(std::span<const Question> keyed,
+                          const std::map<int, std::optional<int>>& counted) {
+  questions_ = keyed;
+  answers_ = Answers(questions_);
+  for (const auto& [position, chosen] : counted) {
+    if (position >= 0 && position < question_count()) answers_.confirm(position, chosen);
+  }
+  hooks_.result_awaited = false;
+  if (!finished_) return;
+  listed_ = true;
+  display_result();
 }
 
 // The score as a percentage and as a count, and whether the pass mark was reached.
@@ -109,10 +140,7 @@ void QuizApp::display_answer_sheet() {
   sheet_container_ = container;
 
   // Score only: the key is not shown, and the prompts are listed as always.
-  if (!hooks_.answer_sheet) {
-    listing_out_.write(prompt_listing(questions_));
-    return;
-  }
+  if (!hooks_.answer_sheet) return;
 
   const auto [canvas, scrollbar, scrollable_frame] = make_scrolling_area(container);
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
@@ -124,7 +152,6 @@ void QuizApp::display_answer_sheet() {
   tk_.call("pack", sheet_title, "-pady", px(10));
 
   for (int i = 1; i <= question_count(); ++i) display_sheet_entry(scrollable_frame, i);
-  listing_out_.write(prompt_listing(questions_));
   sheet_room_ = SheetRoom{canvas, sheet_title, scrollable_frame};
 }
 

@@ -82,6 +82,17 @@ void write_answers_csv(AttemptStore& store, const CsvSink& sink) {
   out.flush();
 }
 
+void write_published_csv(const std::function<void(const EachRow&)>& each_published,
+                         const CsvSink& sink) {
+  sink("title,exam_id,questions,published_at\r\n");
+  CsvOut out(sink);
+  each_published([&out](const AttemptStore::TextRow& row) {
+    out.row({row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""),
+             row.at(3).value_or("")});
+  });
+  out.flush();
+}
+
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
   std::string text(kAttemptsHeader);
   const CsvSink sink = [&text](std::string_view chunk) { text += chunk; };

@@ -29,5 +29,11 @@ void write_attempts_csv(AttemptStore& store, const CsvSink& sink);
 // or false; exam and exam_id empty without an exam file).
 void write_answers_csv(AttemptStore& store, const CsvSink& sink);
 
+// The exams published on a server, as PostgresStore::each_published gives
+// them: title,exam_id,questions,published_at.
+using EachRow = std::function<void(const AttemptStore::TextRow&)>;
+void write_published_csv(const std::function<void(const EachRow&)>& each_published,
+                         const CsvSink& sink);
+
 // The attempts' CSV held whole (a few rows: the tests').
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts);

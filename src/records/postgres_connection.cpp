@@ -139,6 +139,11 @@ void PostgresStore::check(const Result& result) {
   }
   const char* state = PQresultErrorField(result.result.get(), PG_DIAG_SQLSTATE);
   const std::string code = state != nullptr ? state : "";
+  // The exam server's own refusals are told to the candidate as they are.
+  if (code.starts_with("QZ")) {
+    const char* primary = PQresultErrorField(result.result.get(), PG_DIAG_MESSAGE_PRIMARY);
+    throw StoreError(StoreFailure::kRejected, one_line(primary != nullptr ? primary : ""));
+  }
   // Connection trouble (class 08), a cancelled or timed-out statement
   // (57014), a server shutting down (57P0x), or no room (53): may pass.
   const bool may_pass = code.starts_with("08") || code.starts_with("57") ||

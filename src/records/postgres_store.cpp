@@ -2,6 +2,7 @@
 
 #include "records/attempt_check.h"
 #include "records/attempt_json.h"
+#include "records/exam_server_schema.h"
 #include "records/time_text.h"
 
 // The tables, their upgrades, and attempts saved and read.
@@ -120,7 +121,8 @@ void PostgresStore::create_schema() {
     for (const char* statement : kSchema) exec(statement);
     for (const char* statement : kChecks) exec(statement);
     for (const char* statement : kExamColumns) exec(statement);
-    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+    for (const char* statement : exam_server_statements()) exec(statement);
+    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
   } else {
     const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
     if (version == "1") {
@@ -134,7 +136,10 @@ void PostgresStore::create_schema() {
     }
     if (version == "1" || version == "2" || version == "3" || version == "4") {
       for (const char* statement : kExamColumns) exec(statement);
-      exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+    }
+    if (std::stoi(version) < kServerSchemaVersion) {
+      for (const char* statement : exam_server_statements()) exec(statement);
+      exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
     }
   }
   exec("COMMIT");
@@ -151,19 +156,19 @@ void PostgresStore::check_schema() {
   const Result version = exec("SELECT max(version) FROM quiz_schema");
   const int found =
       version.rows() == 1 && !version.is_null(0, 0) ? std::stoi(version.text(0, 0)) : 0;
-  if (found > kSchemaVersion) {
+  if (found > kServerSchemaVersion) {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the store is of schema version " + std::to_string(found) +
-                         ", newer than this program's " + std::to_string(kSchemaVersion) +
+                         ", newer than this program's " + std::to_string(kServerSchemaVersion) +
                          "; it is left untouched");
   }
-  if (found >= 1 && found < kSchemaVersion) {
+  if (found >= 1 && found < kServerSchemaVersion) {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the quiz tables are of schema version " + std::to_string(found) +
-                         ", older than this program's " + std::to_string(kSchemaVersion) +
+                         ", older than this program's " + std::to_string(kServerSchemaVersion) +
                          "; an administrator upgrades them once with quiz --init-store");
   }
-  if (found != kSchemaVersion) {
+  if (found != kServerSchemaVersion) {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the quiz tables are of no known version");
   }

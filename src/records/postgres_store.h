@@ -17,6 +17,7 @@
 // seconds, never a frozen window.
 class PostgresStore : public AttemptStore {
  public:
+  using Params = std::vector<std::optional<std::string>>;
   explicit PostgresStore(const std::string& target);
   ~PostgresStore() override;
   PostgresStore(const PostgresStore&) = delete;
@@ -33,8 +34,19 @@ class PostgresStore : public AttemptStore {
                       const std::vector<std::optional<std::string>>& parameters,
                       const std::function<void(const TextRow&)>& each_row) override;
 
+  // The exam server (postgres_exam_server.cpp). Publishes an exam given as
+  // JSON whose keys are published_exams' columns, its access code in clear
+  // (kept salted and hashed); false when that exam id was published
+  // already, whose access code alone is then set anew.
+  bool publish(const std::string& exam_json);
+  // Every published exam, newest first: title, exam id, questions, when.
+  void each_published(const std::function<void(const TextRow&)>& each_row);
+  // One of the desks' functions by name, its arguments as text; returns its
+  // JSON. A refusal meant for the candidate is a StoreError, rejected, whose
+  // message is the server's.
+  std::string call_desk_function(const std::string& name, const Params& arguments);
+
  private:
-  using Params = std::vector<std::optional<std::string>>;
   struct Result;
   using Clock = std::chrono::steady_clock;
   // How long one statement (or a whole save) may take.

@@ -28,6 +28,11 @@ struct Module {
   decltype(&quiz_records_report) report;
   decltype(&quiz_records_init_store) init_store;
   decltype(&quiz_records_sha256_hex) sha256_hex;
+  decltype(&quiz_records_publish) publish;
+  decltype(&quiz_records_list_exams) list_exams;
+  decltype(&quiz_exam_server_open) server_open;
+  decltype(&quiz_exam_server_call) server_call;
+  decltype(&quiz_exam_server_close) server_close;
   decltype(&quiz_records_free) free;
 };
 
@@ -57,6 +62,11 @@ const Module& module() {
     m.init_store = reinterpret_cast<decltype(m.init_store)>(resolve("quiz_records_init_store"));
     m.sha256_hex = reinterpret_cast<decltype(m.sha256_hex)>(resolve("quiz_records_sha256_hex"));
     m.free = reinterpret_cast<decltype(m.free)>(resolve("quiz_records_free"));
+    m.publish = reinterpret_cast<decltype(m.publish)>(resolve("quiz_records_publish"));
+    m.list_exams = reinterpret_cast<decltype(m.list_exams)>(resolve("quiz_records_list_exams"));
+    m.server_open = reinterpret_cast<decltype(m.server_open)>(resolve("quiz_exam_server_open"));
+    m.server_call = reinterpret_cast<decltype(m.server_call)>(resolve("quiz_exam_server_call"));
+    m.server_close = reinterpret_cast<decltype(m.server_close)>(resolve("quiz_exam_server_close"));
     return m;
   }();
   return loaded;
@@ -183,6 +193,57 @@ bool write_report(const std::string& target, std::optional<std::span<const Quest
   if (code == QUIZ_RECORDS_OK) return true;
   if (error == nullptr) return false;  // the output failed
   throw Refused(take(error));
+}
+
+bool publish_exam(const std::string& target, const std::string& exam_json) {
+  char* error = nullptr;
+  int is_new = 0;
+  if (module().publish(target.c_str(), exam_json.c_str(), &is_new, &error) != QUIZ_RECORDS_OK) {
+    throw Refused(take(error));
+  }
+  return is_new != 0;
+}
+
+bool list_exams(const std::string& target,
+                const std::function<bool(std::string_view chunk)>& write) {
+  char* error = nullptr;
+  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
+    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
+    return to(std::string_view(chunk, length)) ? 0 : 1;
+  };
+  const int code = module().list_exams(
+      target.c_str(), forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
+  if (code == QUIZ_RECORDS_OK) return true;
+  if (error == nullptr) return false;  // the output failed
+  throw Refused(take(error));
+}
+
+ExamServer::ExamServer(const std::string& target) {
+  char* error = nullptr;
+  if (module().server_open(target.c_str(), &server_, &error) != QUIZ_RECORDS_OK) {
+    throw Refused(take(error));
+  }
+}
+
+ExamServer::~ExamServer() {
+  module().server_close(server_);
+}
+
+ExamServer::Reply ExamServer::call(const std::string& function, const nlohmann::json& arguments) {
+  char* reply = nullptr;
+  char* error = nullptr;
+  const int code =
+      module().server_call(server_, function.c_str(), arguments.dump().c_str(), &reply, &error);
+  switch (code) {
+    case QUIZ_RECORDS_OK:
+      return {Outcome::kDone, take(reply)};
+    case QUIZ_RECORDS_REFUSED:
+      return {Outcome::kRefused, take(error)};
+    case QUIZ_RECORDS_FAILED:
+      return {Outcome::kUnreachable, take(error)};
+    default:
+      throw Refused(take(error));
+  }
 }
 
 void init_store(const std::string& target) {

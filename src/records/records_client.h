@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "records/result_lines.h"
 
 struct quiz_recorder;
+struct quiz_exam_server;
 
 // The program's side of the records module: loaded on first use, from the
 // program's own folder (a build tree) or from the installed module folder.
@@ -81,6 +83,36 @@ enum class ReportFormat { kHtml, kJson };
 bool write_report(const std::string& target, std::optional<std::span<const Question>> bank,
                   ReportFormat format, const std::function<bool(std::string_view chunk)>& write);
 void init_store(const std::string& target);
+// --publish: the exam as JSON (published_exams' columns, access_code in
+// clear); false when it was published already. Throws Refused.
+bool publish_exam(const std::string& target, const std::string& exam_json);
+// --exams: the published exams as CSV through write; false when write
+// refused a chunk. Throws Refused.
+bool list_exams(const std::string& target,
+                const std::function<bool(std::string_view chunk)>& write);
+
+// A desk's line to the exam server; one call at a time.
+class ExamServer {
+ public:
+  // Throws Refused for a target that is no PostgreSQL server's.
+  explicit ExamServer(const std::string& target);
+  ~ExamServer();
+  ExamServer(const ExamServer&) = delete;
+  ExamServer& operator=(const ExamServer&) = delete;
+
+  enum class Outcome { kDone, kUnreachable, kRefused };
+  struct Reply {
+    Outcome outcome;
+    std::string text;  // the reply's JSON when done, else why not, in a line
+  };
+  // One of the desks' functions ("exam", "begin", "choice", "sitting",
+  // "submit") with its arguments (texts and nulls); connects as needed.
+  // Throws Refused for a server that can never work (no such role, no grant).
+  Reply call(const std::string& function, const nlohmann::json& arguments);
+
+ private:
+  quiz_exam_server* server_ = nullptr;
+};
 // SHA-256 of the bank's canonical text: its identity in the records.
 std::string bank_identity(std::span<const Question> questions);
 // SHA-256 of what an exam file sets with its bank's identity: the exam's id.

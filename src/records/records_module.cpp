@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
+#include "records/postgres_store.h"
 #include "records/recorder.h"
 #include "records/sha256.h"
 #include "records/store.h"
@@ -15,6 +18,12 @@
 
 struct quiz_recorder {
   Recorder recorder;
+};
+
+// Connected on first use and again after a call that failed.
+struct quiz_exam_server {
+  std::string target;
+  std::unique_ptr<PostgresStore> connection;
 };
 
 namespace {
@@ -160,6 +169,79 @@ int quiz_records_report(const char* target, const char* bank_sha256, const char*
 
 int quiz_records_init_store(const char* target, char** error) {
   return guarded(error, [&] { open_store(target, StoreAccess::kWrite)->create_schema(); });
+}
+
+namespace {
+
+// The exam server is PostgreSQL's alone; its tables are those of this program.
+std::unique_ptr<PostgresStore> exam_server(const std::string& target) {
+  if (target_kind(target) != TargetKind::kPostgres) {
+    throw StoreError(StoreFailure::kUnusable, "an exam server is a PostgreSQL target");
+  }
+  auto server = std::make_unique<PostgresStore>(target);
+  server->check_schema();
+  return server;
+}
+
+}  // namespace
+
+int quiz_records_publish(const char* target, const char* exam_json, int* is_new, char** error) {
+  return guarded(error, [&] { *is_new = exam_server(target)->publish(exam_json) ? 1 : 0; });
+}
+
+int quiz_records_list_exams(const char* target, quiz_write_fn write, void* context, char** error) {
+  bool refused = false;
+  const int code = guarded(error, [&] {
+    const auto server = exam_server(target);
+    write_published_csv([&](const EachRow& each) { server->each_published(each); },
+                        [&](std::string_view chunk) {
+                          if (!refused && write(chunk.data(), chunk.size(), context) != 0) {
+                            refused = true;
+                          }
+                        });
+  });
+  return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
+}
+
+int quiz_exam_server_open(const char* target, quiz_exam_server** server, char** error) {
+  return guarded(error, [&] {
+    check_postgres_target(target);
+    if (target_kind(target) != TargetKind::kPostgres) {
+      throw StoreError(StoreFailure::kUnusable, "an exam server is a PostgreSQL target");
+    }
+    *server = new quiz_exam_server{target, nullptr};
+  });
+}
+
+int quiz_exam_server_call(quiz_exam_server* server, const char* function,
+                          const char* arguments_json, char** reply, char** error) {
+  try {
+    const nlohmann::json arguments = nlohmann::json::parse(arguments_json);
+    PostgresStore::Params parameters;
+    for (const auto& argument : arguments) {
+      if (argument.is_null()) {
+        parameters.emplace_back();
+      } else {
+        parameters.emplace_back(argument.get<std::string>());
+      }
+    }
+    if (!server->connection) server->connection = exam_server(server->target);
+    *reply = copy(server->connection->call_desk_function(function, parameters));
+    return QUIZ_RECORDS_OK;
+  } catch (const StoreError& e) {
+    *error = copy(e.what());
+    if (e.failure() == StoreFailure::kRejected) return QUIZ_RECORDS_REFUSED;
+    server->connection.reset();
+    return e.failure() == StoreFailure::kUnusable ? QUIZ_RECORDS_UNUSABLE : QUIZ_RECORDS_FAILED;
+  } catch (const std::exception& e) {
+    *error = copy(e.what());
+    server->connection.reset();
+    return QUIZ_RECORDS_UNUSABLE;
+  }
+}
+
+void quiz_exam_server_close(quiz_exam_server* server) {
+  delete server;
 }
 
 char* quiz_records_sha256_hex(const char* bytes, size_t length) {

@@ -76,6 +76,29 @@ QUIZ_RECORDS_API int quiz_records_report(const char* target, const char* bank_sh
                                          void* context, char** error);
 QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);
 
+// --publish: the exam (JSON whose keys are the published_exams columns, and
+// access_code in clear) kept on the server; *is_new 0 when its exam id was
+// there already. --exams: the published exams as CSV through write.
+QUIZ_RECORDS_API int quiz_records_publish(const char* target, const char* exam_json, int* is_new,
+                                          char** error);
+QUIZ_RECORDS_API int quiz_records_list_exams(const char* target, quiz_write_fn write, void* context,
+                                             char** error);
+
+// A desk's line to the exam server: the desks' functions called by name
+// ("exam", "begin", "choice", "sitting", "submit") with their arguments as
+// a JSON array of texts and nulls. A call returns QUIZ_RECORDS_OK with
+// *reply (JSON); QUIZ_RECORDS_FAILED when the server cannot be reached now;
+// QUIZ_RECORDS_REFUSED when the server refused the call, *error its message
+// for the candidate; QUIZ_RECORDS_UNUSABLE when it can never work. A call
+// that failed connects afresh the next time.
+enum { QUIZ_RECORDS_REFUSED = 3 };
+typedef struct quiz_exam_server quiz_exam_server;
+QUIZ_RECORDS_API int quiz_exam_server_open(const char* target, quiz_exam_server** server,
+                                           char** error);
+QUIZ_RECORDS_API int quiz_exam_server_call(quiz_exam_server* server, const char* function,
+                                           const char* arguments_json, char** reply, char** error);
+QUIZ_RECORDS_API void quiz_exam_server_close(quiz_exam_server* server);
+
 // The bank's identity: SHA-256 in hex of its canonical text.
 QUIZ_RECORDS_API char* quiz_records_sha256_hex(const char* bytes, size_t length);
 

@@ -73,6 +73,9 @@ class AttemptStore {
 // each attempt's exam (its name, its id, the bank file) and flags one kept
 // past the attempts its exam allows.
 inline constexpr int kSchemaVersion = 5;
+// On PostgreSQL, 6 adds exams published on the server and sat through its
+// functions.
+inline constexpr int kServerSchemaVersion = 6;
 
 enum class StoreAccess { kWrite, kRead };
 

@@ -157,7 +157,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
     SqliteDb(fresh->target(), SQLITE_OPEN_READWRITE)
         .run("PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
   } else {
-    fresh->in_store("UPDATE quiz_schema SET version = " + std::to_string(kSchemaVersion + 1));
+    fresh->in_store("UPDATE quiz_schema SET version = " + std::to_string(kServerSchemaVersion + 1));
   }
   try {
     Recorder recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
@@ -802,7 +802,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // twice changes nothing
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
-      "1," + std::to_string(kSchemaVersion));
+      "1," + std::to_string(kServerSchemaVersion));
   Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
@@ -844,7 +844,7 @@ TEST(StoreUpgrade, APostgresStoreOfSchema2IsUpgradedByInitStore) {
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
-      "2," + std::to_string(kSchemaVersion));
+      "2," + std::to_string(kServerSchemaVersion));
   Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   Attempt abandoned = sample_attempt("left unfinished");
@@ -888,7 +888,7 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
-      "4," + std::to_string(kSchemaVersion));
+      "4," + std::to_string(kServerSchemaVersion));
   Attempt named = sample_attempt("after");
   named.exam = "Fire Safety 2027";
   named.exam_id = std::string(64, 'e');

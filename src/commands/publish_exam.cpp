@@ -1,0 +1,95 @@
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "commands/command.h"
+#include "commands/standard_output.h"
+#include "exam/candidate_name.h"
+#include "records/records_client.h"
+#include "text/error_line.h"
+
+namespace commands {
+
+namespace {
+
+using nlohmann::json;
+
+const char* shuffle_name(std::optional<Shuffle> shuffle) {
+  switch (shuffle.value_or(Shuffle::kNone)) {
+    case Shuffle::kQuestions:
+      return "questions";
+    case Shuffle::kOptions:
+      return "options";
+    case Shuffle::kBoth:
+      return "both";
+    case Shuffle::kNone:
+      break;
+  }
+  return "none";
+}
+
+template <class Value>
+json or_null(const std::optional<Value>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+// The exam as the server keeps it: its texts, its rules, its bank with the key.
+json published_exam(const Options& options, const QuestionBank& questions,
+                    const std::string& exam_id, const std::string& bank_id) {
+  const ExamDescription& exam = options.described;
+  json bank = json::array();
+  for (const Question& q : questions) {
+    bank.push_back({{"prompt", q.prompt}, {"options", q.options}, {"answer", q.answer}});
+  }
+  std::optional<std::string> bank_file;
+  if (options.bank) {
+    std::string name = std::filesystem::path(*options.bank).filename().string();
+    if (!candidate_name_fault(name)) bank_file = std::move(name);
+  }
+  return {{"exam_id", exam_id},
+          {"title", *exam.title},
+          {"organisation", or_null(exam.organisation)},
+          {"intro", or_null(exam.intro)},
+          {"certificate_title", or_null(exam.certificate_title)},
+          {"show_answers", exam.show_answers == ShowAnswers::kScoreOnly ? "score-only" : "all"},
+          {"attempts", or_null(exam.attempts)},
+          {"time_limit", or_null(options.time_limit)},
+          {"pass_mark", options.pass_mark ? json(options.pass_mark->text) : json(nullptr)},
+          {"shuffle", shuffle_name(options.shuffle)},
+          {"draw", or_null(options.draw)},
+          {"bank_sha256", bank_id},
+          {"bank_file", or_null(bank_file)},
+          {"questions", bank},
+          {"access_code", or_null(exam.access_code)}};
+}
+
+}  // namespace
+
+// --publish TARGET --exam FILE: the exam kept on the server, by its id.
+int publish_exam(const Invocation& call) {
+  const Options& options = call.options;
+  if (!options.exam) {
+    print_error("option '--publish' needs '--exam FILE', the exam to publish (see quiz --help)");
+    return 2;
+  }
+  if (!options.described.title) {
+    print_error(*options.exam + ": a published exam is sat by its title: the file needs 'title'");
+    return 2;
+  }
+  const std::string bank_id = records::bank_identity(call.questions);
+  const std::string exam_id = records::exam_identity(options.described, bank_id);
+  const bool is_new = records::publish_exam(
+      *options.publish, published_exam(options, call.questions, exam_id, bank_id).dump());
+  const std::string count =
+      std::to_string(options.draw.value_or(static_cast<int>(call.questions.size()))) + " questions";
+  return write_out((is_new ? "published " : "published already, its access code set anew: ") +
+                   *options.described.title + " (" + count + "), exam id " + exam_id + "\n");
+}
+
+// --exams TARGET: the published exams, newest first, as CSV.
+int list_exams(const Invocation& call) {
+  return write_out_stream([&](const WritePiece& write) {
+    return records::list_exams(*call.options.list_exams, write);
+  });
+}
+
+}  // namespace commands

@@ -1,0 +1,379 @@
+#include "desk/server_exam.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+#include "desk/desk_sitting.h"
+#include "text/error_line.h"
+
+using nlohmann::json;
+using Outcome = ServerLine::Outcome;
+
+namespace {
+
+constexpr int kPollMs = 100;
+// How long the window waits for the server's first answer.
+constexpr auto kFactsWait = std::chrono::seconds(3);
+constexpr const char* kCannotBegin =
+    "The exam server cannot be reached: the exam cannot begin until it answers. Try again in a "
+    "moment.";
+constexpr const char* kKeptHere =
+    "The exam server cannot be reached: your answers are kept on this desk and sent when it is "
+    "back.";
+constexpr const char* kBack = "The exam server answers again: your answers are sent to it.";
+constexpr const char* kSubmitting = "Submitting your answers to the exam server\u2026";
+constexpr const char* kResultLater =
+    "The exam server cannot be reached: your answers are kept on this desk, and your result "
+    "comes when the server has them.";
+constexpr const char* kLeaveMessage =
+    "Leave the exam? You can resume it when the program starts again.";
+
+std::string host_name() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+std::optional<std::string> text_or_none(const json& object, const char* key) {
+  if (!object.contains(key) || !object[key].is_string()) return std::nullopt;
+  return object[key].get<std::string>();
+}
+
+// The questions as the server shows them, without their key.
+std::vector<Question> questions_from(const json& shown) {
+  std::vector<Question> questions;
+  for (const json& q : shown) {
+    questions.emplace_back(q.at("prompt").get<std::string>(),
+                           q.at("options").get<std::vector<std::string>>(), std::string());
+  }
+  return questions;
+}
+
+std::optional<long long> ms_left_from(const json& reply) {
+  if (!reply.contains("ms_left") || !reply["ms_left"].is_number_integer()) return std::nullopt;
+  return reply["ms_left"].get<long long>();
+}
+
+}  // namespace
+
+ServerExam::ServerExam(const Options& options)
+    : options_(options), line_(*options.record), candidate_(options.candidate.value_or("")) {
+  ask_facts_before_window();
+  send_left_sittings();
+  set_hooks();
+  line_.on_reachable([this](bool reachable) { this->reachable(reachable); });
+}
+
+std::optional<ServerExam::Facts> ServerExam::facts_from(const std::string& json_text) {
+  try {
+    const json exam = json::parse(json_text);
+    Facts facts;
+    facts.title = exam.at("title").get<std::string>();
+    facts.organisation = text_or_none(exam, "organisation");
+    facts.intro = text_or_none(exam, "intro");
+    facts.show_answers = exam.value("show_answers", "all") != "score-only";
+    facts.questions = exam.at("questions").get<int>();
+    if (exam.contains("time_limit") && exam["time_limit"].is_number_integer()) {
+      facts.minutes = exam["time_limit"].get<int>();
+    }
+    if (const auto mark = text_or_none(exam, "pass_mark")) facts.pass_mark = parse_pass_mark(*mark);
+    facts.access_code = exam.value("access_code", false);
+    return facts;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The exam's intro comes from the server. A server slow to answer is not
+// waited for long: the window opens with the exam's name, and Start asks again.
+void ServerExam::ask_facts_before_window() {
+  auto asked = std::make_shared<std::promise<ServerLine::Reply>>();
+  auto answer = asked->get_future();
+  const std::string name = *options_.exam_name;
+  line_.post([asked, name](ServerLine& line) { asked->set_value(line.call("exam", {name})); });
+  if (answer.wait_for(kFactsWait) != std::future_status::ready) return;
+  const ServerLine::Reply reply = answer.get();
+  if (reply.outcome == Outcome::kRefused) {
+    throw records::Refused(reply.text + where_set(options_, "exam-name"));
+  }
+  if (reply.outcome == Outcome::kDone) facts_ = facts_from(reply.text);
+}
+
+void ServerExam::set_hooks() {
+  hooks_.exam_title = facts_ ? facts_->title : *options_.exam_name;
+  hooks_.intro = told_intro();
+  if (!facts_) hooks_.intro_note = kCannotBegin;
+  hooks_.ask_candidate_name = !options_.candidate.has_value();
+  // Unknown until the server answers: asked, and left empty when not needed.
+  hooks_.ask_access_code = !facts_ || facts_->access_code;
+  hooks_.answer_sheet = !facts_ || facts_->show_answers;
+  if (facts_) hooks_.pass_mark = facts_->pass_mark;
+  if (options_.screens.value_or(Screens::kExam) == Screens::kExam) show_exam_screens(hooks_);
+  hooks_.result_awaited = true;
+  hooks_.admit = [this](const std::string& typed, QuizHooks::Admission answer) {
+    admit(typed, std::move(answer));
+  };
+  hooks_.started = [this](const std::string&) { start_countdown(); };
+  hooks_.moved = [this](const QuizApp& app) { send_choices(app); };
+  hooks_.finished = [this](const QuizApp& app) { return finish(app); };
+  if (left_) {
+    const std::string whose = left_->second.heading.candidate;
+    hooks_.resume_offer = QuizHooks::ResumeOffer{
+        "An unfinished exam of " + whose + " can be resumed.", whose, [this] { resume_left(); },
+        [this](const std::string& typed) {
+          // The same candidate's new exam leaves the old one as it stands on the server.
+          const std::string starting = typed.empty() ? candidate_ : typed;
+          if (starting != left_->second.heading.candidate) return;
+          const ServerJournal old = left_->first;
+          line_.post([old](ServerLine&) mutable { old.remove(); });
+        }};
+  }
+}
+
+ExamIntro ServerExam::told_intro() const {
+  IntroFacts told;
+  told.title = facts_ ? facts_->title : *options_.exam_name;
+  if (facts_) {
+    told.text = facts_->intro;
+    told.questions = facts_->questions;
+    told.minutes = facts_->minutes;
+    told.pass_mark = facts_->pass_mark;
+  }
+  told.candidate = options_.candidate;
+  return exam_intro(told);
+}
+
+// What this desk left unsent for this exam goes first, in order; a sitting
+// it left unfinished is offered to resume.
+void ServerExam::send_left_sittings() {
+  for (auto& [journal, read] : ServerJournal::left(*options_.record, *options_.exam_name)) {
+    const bool submitted = !read.calls.empty() && read.calls.back().function == "submit";
+    if (!submitted) left_.emplace(journal, read);
+    line_.post([journal, read, submitted](ServerLine& line) mutable {
+      for (const auto& call : read.calls) {
+        if (!line.deliver(call.function, call.arguments)) return;  // the line stopped
+      }
+      if (submitted) journal.remove();
+    });
+  }
+}
+
+void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
+  if (!typed.empty()) candidate_ = typed;
+  const json arguments = {*options_.exam_name, candidate_, app_->access_code(), host_name()};
+  const bool knew_facts = facts_.has_value();
+  line_.post([this, arguments, knew_facts, answer = std::move(answer)](ServerLine& line) {
+    std::optional<ServerLine::Reply> facts;
+    if (!knew_facts) facts = line.call("exam", {arguments[0]});
+    const ServerLine::Reply begun = line.call("begin", arguments);
+    line.reply([this, facts, begun, answer] {
+      if (facts && facts->outcome == Outcome::kDone && !facts_) {
+        facts_ = facts_from(facts->text);
+        if (facts_) hooks_.pass_mark = facts_->pass_mark;
+      }
+      if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
+      if (begun.outcome == Outcome::kRefused) return answer(begun.text);
+      try {
+        take_sitting(json::parse(begun.text));
+        begin_journal();
+      } catch (const std::exception& e) {
+        return answer(std::string("The exam cannot begin: ") + e.what());
+      }
+      app_->take_questions(questions_);
+      answer(std::nullopt);
+    });
+  });
+}
+
+void ServerExam::take_sitting(const json& sitting) {
+  attempt_id_ = sitting.at("attempt_id").get<std::string>();
+  questions_ = questions_from(sitting.at("questions"));
+  ms_left_ = ms_left_from(sitting);
+}
+
+void ServerExam::begin_journal() {
+  journal_ = ServerJournal::begin({*options_.record, *options_.exam_name, attempt_id_, candidate_});
+}
+
+void ServerExam::start_countdown() {
+  if (!ms_left_ || !facts_ || !facts_->minutes || !tk_) return;
+  const std::chrono::minutes minutes(*facts_->minutes);
+  const std::chrono::milliseconds limit = minutes;
+  if (!countdown_) {
+    std::function<void(std::chrono::seconds)> shown;
+    if (options_.screens.value_or(Screens::kExam) == Screens::kExam) {
+      shown = [this](std::chrono::seconds left) { app_->show_time_left(left); };
+    }
+    countdown_.emplace(
+        *tk_, ".", ExamTimer(minutes), [this] { app_->time_up(); }, facts_->title,
+        std::move(shown));
+  }
+  countdown_->start(
+      std::max(limit - std::chrono::milliseconds(*ms_left_), std::chrono::milliseconds(0)));
+}
+
+// Each answer that changed since it was last sent, in order, journaled first.
+void ServerExam::send_choices(const QuizApp& app) {
+  if (attempt_id_.empty()) return;
+  for (const auto& [position, chosen] : app.answers().given()) {
+    const auto sent = sent_.find(position);
+    if (sent != sent_.end() && sent->second == chosen) continue;
+    sent_[position] = chosen;
+    deliver("choice",
+            {attempt_id_, std::to_string(position),
+             chosen ? json(std::to_string(*chosen)) : json(nullptr), std::to_string(++sequence_)});
+  }
+}
+
+void ServerExam::deliver(const std::string& function, const json& arguments,
+                         std::function<void(const ServerLine::Reply&)> then) {
+  const ServerJournal journal = *journal_;
+  line_.post([this, journal, function, arguments, then](ServerLine& line) mutable {
+    try {
+      journal.append({function, arguments});
+    } catch (const std::exception& e) {
+      print_error(std::string("warning: ") + e.what());
+    }
+    const auto reply = line.deliver(function, arguments);
+    if (!reply) return;
+    if (function == "submit") journal.remove();
+    if (then) line.reply([then, reply] { then(*reply); });
+  });
+}
+
+std::optional<std::string> ServerExam::finish(const QuizApp& app) {
+  send_choices(app);
+  finished_ = true;
+  const bool by_time = countdown_ && countdown_->expired();
+  if (countdown_) countdown_->stop();
+  if (attempt_id_.empty()) return std::nullopt;
+  deliver("submit", {attempt_id_, by_time ? "true" : "false"},
+          [this](const ServerLine::Reply& reply) { show_result(reply); });
+  return std::string(reachable_ ? kSubmitting : kResultLater);
+}
+
+// The result as the server worked it out: the questions with the key it
+// gave (or, without one, marked only as right or not) and the choices as it
+// counted them.
+void ServerExam::show_result(const ServerLine::Reply& reply) {
+  if (app_ == nullptr) return;
+  if (reply.outcome != Outcome::kDone) {
+    app_->show_result_note(reply.text);
+    return;
+  }
+  try {
+    const json result = json::parse(reply.text);
+    const json& answers = result.at("answers");
+    const json& key = result.at("key");
+    keyed_ = questions_;
+    std::map<int, std::optional<int>> counted;
+    for (std::size_t i = 0; i < keyed_.size() && i < answers.size(); ++i) {
+      std::optional<int> chosen;
+      if (answers[i].at("chosen").is_number_integer()) chosen = answers[i]["chosen"].get<int>();
+      counted[static_cast<int>(i)] = chosen;
+      Question& question = keyed_[i];
+      if (key.is_array() && i < key.size()) {
+        question.answer = key[i].get<std::string>();
+      } else if (answers[i].at("is_correct").get<bool>() && chosen &&
+                 *chosen < static_cast<int>(question.options.size())) {
+        question.answer = question.options[static_cast<std::size_t>(*chosen)];
+      }
+    }
+    app_->show_result(keyed_, counted);
+    app_->show_result_note(std::nullopt);
+  } catch (const json::exception&) {
+    app_->show_result_note("The exam server's result could not be read; it is kept on the server.");
+  }
+}
+
+void ServerExam::resume_left() {
+  const std::string id = left_->second.heading.attempt_id;
+  line_.post([this, id](ServerLine& line) {
+    const auto reply = line.call("sitting", {id});
+    line.reply([this, reply] { resumed(reply); });
+  });
+}
+
+void ServerExam::resumed(const ServerLine::Reply& reply) {
+  if (app_ == nullptr) return;
+  if (reply.outcome != Outcome::kDone) {
+    app_->refuse_start(reply.outcome == Outcome::kUnreachable ? kCannotBegin : reply.text);
+    return;
+  }
+  const json sitting = json::parse(reply.text, nullptr, false);
+  std::map<int, std::optional<int>> choices;
+  try {
+    take_sitting(sitting);
+    for (const json& choice : sitting.at("choices")) {
+      const int position = choice.at("position").get<int>();
+      choices[position] =
+          choice.at("chosen").is_null() ? std::nullopt : std::optional(choice["chosen"].get<int>());
+    }
+  } catch (const json::exception&) {
+    app_->refuse_start("The exam server's sitting could not be read.");
+    return;
+  }
+  candidate_ = left_->second.heading.candidate;
+  journal_ = left_->first;
+  for (const auto& call : left_->second.calls) {
+    if (call.function != "choice") continue;
+    try {
+      sequence_ = std::max(sequence_, std::stoll(call.arguments[3].get<std::string>()));
+    } catch (const std::exception&) {
+      // Not a number: the server refused it when it was sent again.
+    }
+  }
+  sent_ = choices;
+  if (questions_.empty()) return app_->refuse_start("The exam server's sitting has no questions.");
+  int on_show = 0;
+  while (choices.contains(on_show)) ++on_show;
+  app_->resume(questions_, choices, std::min(on_show, static_cast<int>(questions_.size()) - 1));
+  if (sitting.value("submitted", false) || (ms_left_ && *ms_left_ == 0)) {
+    app_->time_up();
+    return;
+  }
+  start_countdown();
+}
+
+void ServerExam::reachable(bool reachable) {
+  reachable_ = reachable;
+  if (app_ == nullptr) return;
+  if (app_->in_questions()) {
+    app_->show_question_note(reachable ? kBack : kKeptHere);
+  } else if (finished_ && !reachable) {
+    app_->show_result_note(std::string(kResultLater));
+  }
+}
+
+void ServerExam::poll() {
+  line_.run_replies();
+  poll_.schedule(kPollMs);
+}
+
+void ServerExam::attach(tk::Interp& tk, QuizApp& app) {
+  tk_ = &tk;
+  app_ = &app;
+  const std::string close_command = tk.create_command([this](tk::Args) { ask_before_closing(); });
+  tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
+  poll_.schedule(kPollMs);
+}
+
+void ServerExam::ask_before_closing() {
+  if (app_->in_questions()) {
+    const std::string answer = std::string(
+        tk_->call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question", "-title",
+                  "Leave the exam?", "-message", std::string(kLeaveMessage), "-default", "no")
+            .str());
+    if (answer != "yes") return;
+  }
+  tk_->call("destroy", ".");
+}
+
+void ServerExam::detach() {
+  poll_.cancel();
+  countdown_.reset();
+  app_ = nullptr;
+}
