@@ -69,6 +69,9 @@ void QuizApp::display_intro() {
                                          px(5), "-command", start_quiz_command_);
     tk_.call("pack", start_button, "-pady", px(30));
   }
+  // Two rows of entries may take the intro past the window's start size:
+  // laid out before the window is fitted to them.
+  if (hooks_.ask_access_code) tk_.call("update", "idletasks");
 }
 
 // The sitting left unfinished: its line, then Resume (first in keyboard

@@ -63,7 +63,7 @@ void QuizApp::display_result() {
 
 // Before the result comes from elsewhere: the answers are in, no score yet.
 void QuizApp::display_submitted() {
-  const std::string kSubmitted = "Your answers were submitted.";
+  const std::string kSubmitted = "Your exam has ended.";
   const auto heading = tk_.create("label", master, "-text", kSubmitted, "-font", arial_20_bold_,
                                   "-justify", "center");
   tk_.call("pack", heading, "-pady", tk::list(px(50), 0));

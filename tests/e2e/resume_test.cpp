@@ -20,6 +20,7 @@
 #include "records/time_text.h"
 #include "records/uuid.h"
 // Last: Xlib's macros (None, Status) would break the test framework's names.
+#include "e2e/keyboard_window.h"
 #include "e2e/x11.h"
 
 namespace {
@@ -31,7 +32,7 @@ const std::string kTitle = "Multiple Choice Quiz";
 constexpr int kQuestions = 6;
 const char* const kOptions[] = {"right", "wrong one", "wrong two"};
 
-class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
+class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind>, protected KeyboardWindow {
  protected:
   void SetUp() override {
     if (!FreshStore::can_make(GetParam())) GTEST_SKIP() << FreshStore::kNoServer;
@@ -67,55 +68,11 @@ class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
     settle();
   }
 
-  // Until the window has shown the same pixels for a moment.
-  std::string settle() {
-    std::string shown = x.pixels(window);
-    for (int same = 0; same < 3;) {
-      std::this_thread::sleep_for(30ms);
-      std::string now = x.pixels(window);
-      same = now == shown ? same + 1 : 0;
-      shown = std::move(now);
-    }
-    return shown;
-  }
-
-  // Keys typed into the window; returns once what it shows has changed.
-  void act(const std::vector<std::string>& keys) {
-    const std::string before = settle();
-    std::vector<std::string> args = {"key", "--window", std::to_string(window), "--delay", "20"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
-    ASSERT_EQ(xdotool(args), 0);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (x.pixels(window) == before) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window did not change";
-      std::this_thread::sleep_for(20ms);
-    }
-    settle();
-  }
-
   // The close button, and keys typed into the dialog it brings, which then goes.
   void answer_leave_dialog(const std::vector<std::string>& keys) {
     x.request_close(window);
     answer_dialog(x, "Leave the exam?", keys);
   }
-
-  static std::vector<std::string> tabs(int count, const std::string& then = "space") {
-    std::vector<std::string> keys(static_cast<std::size_t>(count), "Tab");
-    keys.push_back(then);
-    return keys;
-  }
-  // On a question: the option, then Confirm (past Previous and Next).
-  void confirm(int option) {
-    std::vector<std::string> keys = tabs(option + 1);
-    const auto to_confirm = tabs(2 - option + 3);
-    keys.insert(keys.end(), to_confirm.begin(), to_confirm.end());
-    act(keys);
-  }
-  void previous() { act(tabs(4)); }
-  void next() { act(tabs(5)); }
-  void start() { act(tabs(1)); }
-  void resume() { act({"space"}); }  // Resume has the focus
 
   void kill_now() {
     ::kill(quiz->pid(), SIGKILL);
@@ -157,9 +114,7 @@ class ResumeRun : public ::testing::TestWithParam<FreshStore::Kind> {
   std::string candidate = "Ada";
   fs::path folder = fs::temp_directory_path() / ("quiz-resume-" + random_uuid());
   std::string bank_path = (folder / "bank.gift").string();
-  XSession x;
   std::unique_ptr<QuizProcess> quiz;
-  Window window = 0;
 };
 
 INSTANTIATE_FOR_BOTH_STORES(ResumeRun);

@@ -1,0 +1,205 @@
+// An exam published on a real PostgreSQL server and sat from a desk whose
+// role may only call the exam server's functions, by the keyboard alone:
+// the access code, the server stopped mid-exam and started again (every
+// choice arrives, once, and the submit made meanwhile), and the result the
+// server works out, shown and kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "command_output.h"
+#include "e2e/process.h"
+#include "records/store_fixture.h"
+#include "records/uuid.h"
+// Last: Xlib's macros (None, Status) would break the test framework's names.
+#include "e2e/keyboard_window.h"
+#include "e2e/x11.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kExam = "Fire safety 2027";
+
+class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
+ protected:
+  void SetUp() override {
+    if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+    fresh.emplace(FreshStore::Kind::kPostgres);
+    fs::create_directories(folder);
+    std::ofstream(folder / "fire.exam") << "title = " << kExam
+                                        << "\ntime-limit = 20\npass-mark = 50\n"
+                                           "access-code = ember-42\nbank = fire.gift\n";
+    std::ofstream bank(folder / "fire.gift");
+    for (int q = 1; q <= 4; ++q) bank << "Question " << q << "? {=right ~wrong one ~wrong two}\n\n";
+    bank.close();
+    ASSERT_EQ(run({"--init-store", fresh->target()}).status, 0);
+    const Outcome published =
+        run({"--publish", fresh->target(), "--exam", (folder / "fire.exam").string()});
+    ASSERT_EQ(published.status, 0) << published.err;
+    EXPECT_EQ(published.out.rfind("published " + kExam + " (4 questions), exam id ", 0), 0u)
+        << published.out;
+    // The grants the README gives the desks' role.
+    FreshStore::admin("CREATE ROLE " + role + " LOGIN PASSWORD 'desk-password'");
+    const std::string database = fresh->target().substr(7);
+    for (const std::string& grant : {
+             "GRANT CONNECT ON DATABASE " + database + " TO " + role,
+             "GRANT USAGE ON SCHEMA public TO " + role,
+             "GRANT SELECT ON quiz_schema TO " + role,
+             "GRANT EXECUTE ON FUNCTION quiz_exam(text), quiz_begin_sitting(text, text, text,"
+             " text), quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),"
+             " quiz_submit(uuid, boolean) TO " +
+                 role,
+         }) {
+      fresh->in_store(grant);
+    }
+    std::ofstream(folder / "pgpass") << "*:*:*:" << role << ":desk-password\n";
+    fs::permissions(folder / "pgpass", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  void TearDown() override {
+    if (quiz && quiz->running()) {
+      ::kill(quiz->pid(), SIGKILL);
+      quiz->wait();
+    }
+    if (fresh) {
+      start_server();  // should the test have stopped there
+      FreshStore::admin("DROP OWNED BY " + role, fresh->target().substr(7));
+      fresh.reset();
+      FreshStore::admin("DROP ROLE IF EXISTS " + role);
+    }
+    fs::remove_all(folder);
+  }
+
+  // The program as the server's administrator runs it.
+  static Outcome run(const std::vector<std::string>& args) { return run_without_display(args); }
+
+  std::vector<std::string> desk_env() const {
+    return {"PGUSER=" + role, "PGPASSFILE=" + (folder / "pgpass").string(), "PGPASSWORD",
+            "XDG_STATE_HOME=" + (folder / "state").string()};
+  }
+
+  void launch() {
+    quiz = std::make_unique<QuizProcess>(
+        desk_env(), QuizProcess::Stdout::Capture,
+        std::vector<std::string>{"--record", fresh->target(), "--exam-name", kExam, "--candidate",
+                                 "Ada", "--screens", "standard"});
+    window = x.find_window(kExam);
+    ASSERT_NE(window, 0u) << quiz->read_stderr();
+    settle();
+  }
+
+  // Typed into the field that has the focus.
+  void type(const std::string& text) {
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
+    ASSERT_EQ(xdotool({"type", "--window", std::to_string(window), "--delay", "20", text}), 0);
+  }
+
+  std::string query(const std::string& sql) {
+    std::string text =
+        command_output("psql -XAt -d '" + fresh->target().substr(7) + "' -c \"" + sql + "\"");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  // Until the query gives the value (the desk sends in the background).
+  void wait_for(const std::string& sql, const std::string& value, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (query(sql) != value && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(query(sql), value) << sql;
+  }
+
+  static void stop_server() {
+    command_output("pg_ctlcluster \"$PGVERSION\" regress stop -m fast 2>&1");
+  }
+  static void start_server() { command_output("pg_ctlcluster \"$PGVERSION\" regress start 2>&1"); }
+
+  std::optional<FreshStore> fresh;
+  std::string role = "desk_" + random_uuid().substr(0, 8);
+  fs::path folder = fs::temp_directory_path() / ("quiz-server-exam-" + random_uuid());
+  std::unique_ptr<QuizProcess> quiz;
+};
+
+TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
+  // The desk's role reads no key and keeps no result of its own making.
+  const std::string as_desk = "env -u PGPASSWORD PGUSER=" + role +
+                              " PGPASSFILE=" + (folder / "pgpass").string() + " psql -XAt -d " +
+                              fresh->target().substr(7) + " -c ";
+  for (const char* sql : {"SELECT questions FROM published_exams",
+                          "INSERT INTO attempts (attempt_id) VALUES (gen_random_uuid())"}) {
+    EXPECT_NE(command_output(as_desk + "'" + sql + "' 2>&1").find("permission denied"),
+              std::string::npos)
+        << sql << ": " << command_output(as_desk + "'" + sql + "' 2>&1");
+  }
+
+  launch();
+  // A wrong code begins nothing; the right one does.
+  type("ember-41");
+  act(tabs(1));
+  std::this_thread::sleep_for(1500ms);  // the server answers a wrong code after a second
+  settle();
+  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "0");
+  act({"shift+Tab", "ctrl+a", "ctrl+k"});
+  type("ember-42");
+  act(tabs(1));
+  EXPECT_EQ(query("SELECT candidate || ' ' || (deadline - started_at)::text FROM sittings"),
+            "Ada 00:20:00");
+  // The countdown follows the server's deadline.
+  const std::string title = x.title(window);
+  EXPECT_TRUE(title == kExam + " \u2014 20:00 left" || title.starts_with(kExam + " \u2014 19:5"))
+      << title;
+
+  confirm(0);  // right
+  confirm(1);  // wrong
+  wait_for(
+      "SELECT string_agg(position || ':' || chosen, ',' ORDER BY position)"
+      " FROM sitting_choices",
+      "0:0,1:1", 10s);
+
+  stop_server();
+  confirm(0);  // right, kept on the desk
+  confirm(2);  // wrong, and the submit, kept too
+  const fs::path journals = folder / "state" / "quiz" / "server-sittings";
+  ASSERT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 1);
+  settle();
+  command_output("import -window " + std::to_string(window) + " " +
+                 (fs::temp_directory_path() / "server-exam-offline.png").string());
+
+  start_server();
+  wait_for("SELECT count(*) FROM attempts", "1", 60s);
+  EXPECT_EQ(query("SELECT candidate || ' ' || score || '/' || questions || ' ' || percent || ' ' ||"
+                  " passed || ' ' || ended_by FROM attempts"),
+            "Ada 2/4 50.0% true confirm");
+  EXPECT_EQ(query("SELECT string_agg(coalesce(chosen, '-'), ',' ORDER BY position) FROM answers"),
+            "right,wrong one,right,wrong two");
+  EXPECT_EQ(query("SELECT string_agg(position || ':' || chosen, ',' ORDER BY position)"
+                  " FROM sitting_choices"),
+            "0:0,1:1,2:0,3:2");
+  EXPECT_EQ(query("SELECT a.exam_id = p.exam_id FROM attempts a, published_exams p"), "t");
+  // The result the server gave, on the screen, and the journal gone.
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (fs::directory_iterator(journals) != fs::directory_iterator() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 0);
+  settle();
+  ASSERT_EQ(command_output("import -window " + std::to_string(window) + " " +
+                           (fs::temp_directory_path() / "server-exam-result.png").string() +
+                           " && echo ok"),
+            "ok\n");
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+  // Each build of the result screen lists the prompts, as ever: two builds.
+  const std::string listing = quiz->read_stdout();
+  std::size_t listed = 0;
+  for (auto at = listing.find("\nQ"); at != std::string::npos; at = listing.find("\nQ", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 8u) << listing;
+}
+
+}  // namespace
