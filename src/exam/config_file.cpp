@@ -218,7 +218,9 @@ void read_setting(Reading& r, std::string_view line, int number) {
     fail(path, number,
          "'candidate' cannot be set in a file; give --candidate, or let the first screen ask");
   }
-  if (exam && key == "exam") fail(path, number, "an exam file cannot name another exam");
+  if (exam && (key == "exam" || key == "exam-name")) {
+    fail(path, number, "an exam file cannot name another exam");
+  }
   if (exam && is_exam_key(key)) {
     if (const auto earlier = r.exam_keys.find(key); earlier != r.exam_keys.end()) {
       already_set(path, number, key, earlier->second.line);

@@ -95,7 +95,7 @@ struct QuizHooks {
   // QuizApp::access_code.
   bool ask_access_code = false;
   // The result is worked out elsewhere (by an exam server): the result
-  // screen says the answers were submitted, and shows the score and the
+  // screen says the exam has ended, and shows the score and the
   // sheet once QuizApp::show_result gives them.
   bool result_awaited = false;
 };
