@@ -151,7 +151,9 @@ ExamIntro ServerExam::told_intro() const {
 void ServerExam::send_left_sittings() {
   for (auto& [journal, read] : ServerJournal::left(*options_.record, *options_.exam_name)) {
     const bool submitted = !read.calls.empty() && read.calls.back().function == "submit";
-    if (!submitted) left_.emplace(journal, read);
+    // Another candidate's sitting is sent on, never offered under this one's name.
+    const bool theirs = !options_.candidate || *options_.candidate == read.heading.candidate;
+    if (!submitted && theirs) left_.emplace(journal, read);
     line_.post([journal, read, submitted](ServerLine& line) mutable {
       for (const auto& call : read.calls) {
         if (!line.deliver(call.function, call.arguments)) return;  // the line stopped

@@ -202,4 +202,30 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
   EXPECT_EQ(listed, 8u) << listing;
 }
 
+// A desk killed mid-exam: started again, it offers the sitting to its
+// candidate, takes it up from what the server holds, and the server keeps
+// one attempt with every answer.
+TEST_F(ServerExamRun, KilledMidExamTheSittingResumesFromTheServer) {
+  launch();
+  type("ember-42");
+  act(tabs(1));
+  confirm(0);
+  confirm(1);
+  wait_for("SELECT count(*) FROM sitting_choices", "2", 10s);
+  ::kill(quiz->pid(), SIGKILL);
+  quiz->wait();
+
+  launch();
+  resume();  // Resume has the focus; question 3 comes back
+  confirm(0);
+  confirm(0);
+  wait_for("SELECT count(*) FROM attempts", "1", 20s);
+  EXPECT_EQ(query("SELECT score || '/' || questions || ' ' || percent FROM attempts"), "3/4 75.0%");
+  EXPECT_EQ(query("SELECT string_agg(coalesce(chosen, '-'), ',' ORDER BY position) FROM answers"),
+            "right,wrong one,right,right");
+  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "1");
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+}
+
 }  // namespace
