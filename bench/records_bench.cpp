@@ -1,6 +1,8 @@
 // Keeping one attempt (30 answers), ours against the floor: the same rows
 // inserted bare through the same C library, in one transaction, with the
-// same durability (SQLite synchronous=FULL). PostgreSQL cases run when a
+// same durability (SQLite synchronous=FULL). The exam server's choice and
+// submit beside a bare INSERT (the submit's floor is the attempt saved
+// bare, Floor_SaveAttempt_Postgres). PostgreSQL cases run when a
 // server is at hand (PGPORT set, as `make bench` does).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <string>
 
@@ -204,8 +207,79 @@ void Floor_SaveAttempt_Postgres(benchmark::State& state) {
   PQfinish(conn);
 }
 
+// The exam server: a published exam of 30 questions, one sitting begun.
+std::string published_sitting(PostgresStore& server) {
+  server.create_schema();
+  std::string questions = "[";
+  for (int q = 0; q < 30; ++q) {
+    questions += std::string(q ? "," : "") + R"({"prompt":"Question )" + std::to_string(q) +
+                 R"(?","options":["right","wrong one","wrong two"],"answer":"right"})";
+  }
+  questions += "]";
+  const std::string id = random_uuid();
+  server.publish(R"({"exam_id":")" + id + R"(","title":"Bench )" + id +
+                 R"(","show_answers":"all","shuffle":"none","bank_sha256":"b","questions":)" +
+                 questions + "}");
+  const std::string sitting =
+      server.call_desk_function("begin", {"Bench " + id, "Ada", std::nullopt, "bench"});
+  return nlohmann::json::parse(sitting).at("attempt_id").get<std::string>();
+}
+
+// One choice sent and kept, as a desk sends it.
+void Ours_ServerChoice_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore server("dbname=postgres");
+  const std::string attempt = published_sitting(server);
+  long long sequence = 0;
+  for (auto _ : state) {
+    ++sequence;
+    server.call_desk_function("choice", {attempt, std::to_string(sequence % 30),
+                                         std::to_string(sequence % 3), std::to_string(sequence)});
+  }
+}
+
+// The floor: one bare INSERT of a row of the same shape, on a connection kept open.
+void Floor_ChoiceInsert_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PGconn* conn = PQconnectdb("dbname=postgres");
+  PQclear(PQexec(conn,
+                 "CREATE TEMPORARY TABLE choice_floor (attempt_id uuid, position integer,"
+                 " chosen integer, seq bigint, chosen_at timestamptz)"));
+  const std::string attempt = random_uuid();
+  long long sequence = 0;
+  for (auto _ : state) {
+    ++sequence;
+    const std::string position = std::to_string(sequence % 30);
+    const std::string chosen = std::to_string(sequence % 3);
+    const std::string seq = std::to_string(sequence);
+    const char* values[] = {attempt.c_str(), position.c_str(), chosen.c_str(), seq.c_str()};
+    PQclear(PQexecParams(conn,
+                         "INSERT INTO choice_floor VALUES ($1, $2, $3, $4, clock_timestamp())", 4,
+                         nullptr, values, nullptr, nullptr, 0));
+  }
+  PQfinish(conn);
+}
+
+// A submit: the server marks 30 answers by its key and keeps the attempt.
+void Ours_ServerSubmit_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore server("dbname=postgres");
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string attempt = published_sitting(server);
+    for (int q = 0; q < 30; ++q) {
+      server.call_desk_function("choice", {attempt, std::to_string(q), "0", std::to_string(q + 1)});
+    }
+    state.ResumeTiming();
+    server.call_desk_function("submit", {attempt, "false"});
+  }
+}
+
 }  // namespace
 
+BENCHMARK(Ours_ServerChoice_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_ChoiceInsert_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ServerSubmit_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_SaveAttempt_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_SaveAttempt_Postgres)->Unit(benchmark::kMicrosecond);

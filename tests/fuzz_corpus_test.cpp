@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "bank_round_trip.h"
+#include "desk/server_journal.h"
 #include "exam/config_file.h"
 
 TEST(FuzzCorpus, EveryKeptInputReadsOrIsRefusedAndRoundTrips) {
@@ -41,6 +42,18 @@ TEST(FuzzCorpus, EveryKeptExamFileIsReadOrRefusedWithItsPlace) {
       parse_file_bytes(std::string_view(input).substr(1), "/nonexistent/fuzz.exam", kind);
     } catch (const ConfigError&) {
     }
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+TEST(FuzzCorpus, EveryKeptServerJournalIsTakenOrRefused) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(QUIZ_FUZZ_CORPUS) / "server_journal")) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+    ServerJournal::parse(bytes.str(), "6f1e1a4e-0000-4000-8000-00000000000f");
     ++inputs;
   }
   EXPECT_GT(inputs, 0);

@@ -61,10 +61,11 @@ std::optional<long long> ms_left_from(const json& reply) {
 
 ServerExam::ServerExam(const Options& options)
     : options_(options), line_(*options.record), candidate_(options.candidate.value_or("")) {
+  // Before any call: the line's thread reads it.
+  line_.on_reachable([this](bool reachable) { this->reachable(reachable); });
   ask_facts_before_window();
   send_left_sittings();
   set_hooks();
-  line_.on_reachable([this](bool reachable) { this->reachable(reachable); });
 }
 
 std::optional<ServerExam::Facts> ServerExam::facts_from(const std::string& json_text) {
@@ -217,6 +218,22 @@ void ServerExam::start_countdown() {
       std::max(limit - std::chrono::milliseconds(*ms_left_), std::chrono::milliseconds(0)));
 }
 
+// Each reply to a choice tells the time the server leaves: the countdown
+// keeps to it, should the desk's clock have drifted from it.
+void ServerExam::follow_server_clock(const ServerLine::Reply& reply) {
+  if (reply.outcome != Outcome::kDone || !countdown_ || finished_ || !facts_ || !facts_->minutes) {
+    return;
+  }
+  const auto left = ms_left_from(json::parse(reply.text, nullptr, false));
+  if (!left) return;
+  const std::chrono::milliseconds server_used =
+      std::chrono::minutes(*facts_->minutes) - std::chrono::milliseconds(*left);
+  if (std::chrono::abs(server_used - countdown_->used()) > std::chrono::seconds(2)) {
+    ms_left_ = left;
+    start_countdown();
+  }
+}
+
 // Each answer that changed since it was last sent, in order, journaled first.
 void ServerExam::send_choices(const QuizApp& app) {
   if (attempt_id_.empty()) return;
@@ -226,7 +243,8 @@ void ServerExam::send_choices(const QuizApp& app) {
     sent_[position] = chosen;
     deliver("choice",
             {attempt_id_, std::to_string(position),
-             chosen ? json(std::to_string(*chosen)) : json(nullptr), std::to_string(++sequence_)});
+             chosen ? json(std::to_string(*chosen)) : json(nullptr), std::to_string(++sequence_)},
+            [this](const ServerLine::Reply& reply) { follow_server_clock(reply); });
   }
 }
 

@@ -55,6 +55,7 @@ class ServerExam {
   void begin_journal();
   void start_countdown();
   void send_choices(const QuizApp& app);
+  void follow_server_clock(const ServerLine::Reply& reply);
   void deliver(const std::string& function, const nlohmann::json& arguments,
                std::function<void(const ServerLine::Reply&)> then = {});
   std::optional<std::string> finish(const QuizApp& app);

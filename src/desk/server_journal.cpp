@@ -68,8 +68,11 @@ bool is_journal_call(const json& line, const std::string& attempt_id) {
   return false;
 }
 
-std::optional<ServerJournal::Read> read_journal(const fs::path& path) {
-  std::istringstream lines(read_regular_file(path.string(), kMaxJournalBytes));
+}  // namespace
+
+std::optional<ServerJournal::Read> ServerJournal::parse(std::string_view journal,
+                                                        std::string_view file_stem) {
+  std::istringstream lines{std::string(journal)};
   std::string text;
   if (!std::getline(lines, text)) return std::nullopt;
   const json head = json::parse(text, nullptr, false);
@@ -82,7 +85,7 @@ std::optional<ServerJournal::Read> read_journal(const fs::path& path) {
     if (!head.contains(key) || !head[key].is_string()) return std::nullopt;
     *field = head[key].get<std::string>();
   }
-  if (!is_uuid(read.heading.attempt_id) || path.stem() != read.heading.attempt_id ||
+  if (!is_uuid(read.heading.attempt_id) || file_stem != read.heading.attempt_id ||
       candidate_name_fault(read.heading.candidate)) {
     return std::nullopt;
   }
@@ -95,8 +98,6 @@ std::optional<ServerJournal::Read> read_journal(const fs::path& path) {
   }
   return read;
 }
-
-}  // namespace
 
 ServerJournal ServerJournal::begin(const Heading& heading) {
   const fs::path where = folder();
@@ -152,7 +153,7 @@ std::vector<std::pair<ServerJournal, ServerJournal::Read>> ServerJournal::left(
   for (const auto& [when, path] : files) {
     std::optional<Read> read;
     try {
-      read = read_journal(path);
+      read = parse(read_regular_file(path.string(), kMaxJournalBytes), path.stem().string());
     } catch (const std::exception&) {
     }
     if (!read) {

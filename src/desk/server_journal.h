@@ -27,6 +27,11 @@ class ServerJournal {
     std::vector<Call> calls;
   };
 
+  // A journal's text as this program writes them, in the file named
+  // file_stem.jsonl; nothing for any other (a last line cut short by a
+  // crash is the call never sent, and left out).
+  static std::optional<Read> parse(std::string_view text, std::string_view file_stem);
+
   // Begins the journal of a new sitting; throws std::runtime_error.
   static ServerJournal begin(const Heading& heading);
   explicit ServerJournal(std::string path) : path_(std::move(path)) {}

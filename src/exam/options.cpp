@@ -79,6 +79,12 @@ const OptionRow kOptions[] = {
     {"init-store", "TARGET", false, "create or upgrade the tables in TARGET, and exit",
      [](Options& o, const std::string& v) { return text_value(o.init_store, v); },
      [](const Options& o) { return o.init_store.has_value(); }},
+    {"exam", "FILE", true,
+     "sit the exam FILE describes: its title, intro,\n"
+     "bank and rules in one file (see EXAM FILES in\n"
+     "quiz(1)); the command line still comes first",
+     [](Options& o, const std::string& v) { return text_value(o.exam, v); },
+     [](const Options& o) { return o.exam.has_value(); }},
     {"publish", "TARGET", false,
      "publish the exam --exam FILE describes on the\n"
      "PostgreSQL server TARGET, for desks to sit by its\n"
@@ -97,12 +103,6 @@ const OptionRow kOptions[] = {
        return std::nullopt;
      },
      [](const Options& o) { return o.exam_name.has_value(); }},
-    {"exam", "FILE", true,
-     "sit the exam FILE describes: its title, intro,\n"
-     "bank and rules in one file (see EXAM FILES in\n"
-     "quiz(1)); the command line still comes first",
-     [](Options& o, const std::string& v) { return text_value(o.exam, v); },
-     [](const Options& o) { return o.exam.has_value(); }},
     {"screens", "KIND", true,
      "exam (a choice is the answer, a review before\n"
      "submitting, the time in view, keys for everyone;\n"

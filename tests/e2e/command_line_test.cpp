@@ -47,9 +47,16 @@ TEST(CommandLine, BadOptionsExitTwoWithOneLine) {
       {"--candidate", "Ada\x1b]0;title\x07"},
       {"--candidate", std::string(201, 'a')},
       {"--output", "report.html"},
+      // A published exam: sat from a PostgreSQL record, its rules the server's.
+      {"--exam-name", "Fire safety 2027"},
+      {"--exam-name", "Fire safety 2027", "--record", "results.sqlite"},
+      {"--exam-name", "Fire safety 2027", "--record", "service=exams", "--time-limit", "5"},
+      {"--exam-name", "Fire safety 2027", "--record", "service=exams", "--bank", "x.gift"},
+      {"--exam-name", "Two\nlines", "--record", "service=exams"},
+      {"--publish", "service=exams"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(args[0]);
+    SCOPED_TRACE(args[0] + " " + args.back());
     const Outcome o = run_without_display(args);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(lines(o.err), 1) << o.err;

@@ -228,4 +228,43 @@ TEST_F(ServerExamRun, KilledMidExamTheSittingResumesFromTheServer) {
   EXPECT_EQ(quiz->wait(), 0);
 }
 
+// With the server out of reach at the start, the window opens with the
+// exam's name and a line that says the exam cannot begin; Start asks again,
+// and begins once the server is back.
+TEST_F(ServerExamRun, WithTheServerAwayTheExamCannotBeginUntilItIsBack) {
+  stop_server();
+  launch();
+  type("ember-42");
+  act(tabs(1));  // refused: the line says why
+  start_server();
+  act({"space"});  // Start still has the focus
+  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "1");
+  x.request_close(window);
+  answer_dialog(x, "Leave the exam?", {"Tab", "space"});
+  EXPECT_EQ(quiz->wait(), 0);
+}
+
+// The countdown keeps to the server's clock: moved on five minutes there,
+// the time left on the desk follows at the next choice.
+TEST_F(ServerExamRun, TheCountdownFollowsTheServersClock) {
+  launch();
+  type("ember-42");
+  act(tabs(1));
+  fresh->in_store(
+      "CREATE OR REPLACE FUNCTION quiz_now() RETURNS timestamptz LANGUAGE sql VOLATILE"
+      " AS $$ SELECT clock_timestamp() + interval '5 minutes' $$");
+  confirm(0);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::string title = x.title(window);
+  while (title.find("\u2014 14:") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    title = x.title(window);
+  }
+  EXPECT_NE(title.find("\u2014 14:5"), std::string::npos) << title;
+  x.request_close(window);
+  answer_dialog(x, "Leave the exam?", {"Tab", "space"});
+  EXPECT_EQ(quiz->wait(), 0);
+}
+
 }  // namespace

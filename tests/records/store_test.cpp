@@ -872,7 +872,13 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
   if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
   FreshStore fresh(FreshStore::Kind::kPostgres);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
-  fresh.in_store(R"(DROP FUNCTION quiz_finished_attempts(text, text);
+  // Back to schema 4: the exam server's objects and the exams' columns gone.
+  fresh.in_store(R"(DROP FUNCTION quiz_exam(text), quiz_begin_sitting(text, text, text, text),
+      quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),
+      quiz_submit(uuid, boolean), quiz_percent(integer, integer), quiz_published(text),
+      quiz_now();
+    DROP TABLE sitting_choices, sittings, published_exams CASCADE;
+    DROP FUNCTION quiz_finished_attempts(text, text);
     DROP INDEX attempts_by_exam;
     ALTER TABLE attempts DROP COLUMN exam, DROP COLUMN exam_id, DROP COLUMN bank_file,
       DROP COLUMN over_attempts;
