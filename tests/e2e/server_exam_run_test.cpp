@@ -135,11 +135,17 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
         << sql << ": " << command_output(as_desk + "'" + sql + "' 2>&1");
   }
 
+  // An exam the server does not have: one line and status 1, before any window.
+  const Outcome unknown =
+      run_without_display({"--record", fresh->target(), "--exam-name", "Fire drill"}, desk_env());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "quiz: No exam named \"Fire drill\" is published on the server.\n");
+
   launch();
   // A wrong code begins nothing; the right one does.
   type("ember-41");
   act(tabs(1));
-  std::this_thread::sleep_for(1500ms);  // the server answers a wrong code after a second
+  std::this_thread::sleep_for(3s);  // the server answers a wrong code after a second
   settle();
   EXPECT_EQ(query("SELECT count(*) FROM sittings"), "0");
   act({"shift+Tab", "ctrl+a", "ctrl+k"});
@@ -235,10 +241,13 @@ TEST_F(ServerExamRun, WithTheServerAwayTheExamCannotBeginUntilItIsBack) {
   stop_server();
   launch();
   type("ember-42");
-  act(tabs(1));  // refused: the line says why
+  act(tabs(1));  // refused at once (the connection is refused): the line says why
+  std::this_thread::sleep_for(1s);
+  settle();
+  EXPECT_EQ(x.title(window), kExam);
   start_server();
   act({"space"});  // Start still has the focus
-  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "1");
+  wait_for("SELECT count(*) FROM sittings", "1", 10s);
   x.request_close(window);
   answer_dialog(x, "Leave the exam?", {"Tab", "space"});
   EXPECT_EQ(quiz->wait(), 0);
