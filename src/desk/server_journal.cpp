@@ -11,6 +11,7 @@
 
 #include "exam/candidate_name.h"
 #include "files/regular_file.h"
+#include "files/state_folder.h"
 #include "text/error_line.h"
 
 namespace fs = std::filesystem;
@@ -23,15 +24,7 @@ constexpr std::size_t kMaxJournalBytes = 1024 * 1024;
 constexpr std::size_t kMaxJournals = 100;
 
 fs::path folder() {
-  fs::path state;
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-    state = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    state = fs::path(home != nullptr ? home : "/") / ".local" / "state";
-  }
-  return state / "quiz" / "server-sittings";
+  return state_folder() / "server-sittings";
 }
 
 void write_line(int fd, const std::string& line) {

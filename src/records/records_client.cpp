@@ -72,6 +72,13 @@ const Module& module() {
   return loaded;
 }
 
+// What the module writes, chunk by chunk, to a writer of ours (context):
+// nonzero when it refused a chunk.
+int forward(const char* chunk, size_t length, void* context) {
+  const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
+  return to(std::string_view(chunk, length)) ? 0 : 1;
+}
+
 // A text the module made, copied and freed.
 std::string take(char* text) {
   return modules::take(text, module().free);
@@ -162,10 +169,6 @@ void Recorder::end_sitting(const std::string& attempt_id) {
 bool export_csv(const std::string& target, Export what,
                 const std::function<bool(std::string_view chunk)>& write) {
   char* error = nullptr;
-  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
-    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
-    return to(std::string_view(chunk, length)) ? 0 : 1;
-  };
   const int code = module().export_csv(
       target.c_str(), what == Export::kAnswers ? QUIZ_EXPORT_ANSWERS : QUIZ_EXPORT_ATTEMPTS,
       forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
@@ -177,10 +180,6 @@ bool export_csv(const std::string& target, Export what,
 bool write_report(const std::string& target, std::optional<std::span<const Question>> bank,
                   ReportFormat format, const std::function<bool(std::string_view chunk)>& write) {
   char* error = nullptr;
-  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
-    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
-    return to(std::string_view(chunk, length)) ? 0 : 1;
-  };
   std::string identity, bank_json;
   if (bank) {
     identity = bank_identity(*bank);
@@ -207,10 +206,6 @@ bool publish_exam(const std::string& target, const std::string& exam_json) {
 bool list_exams(const std::string& target,
                 const std::function<bool(std::string_view chunk)>& write) {
   char* error = nullptr;
-  const quiz_write_fn forward = [](const char* chunk, size_t length, void* context) {
-    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
-    return to(std::string_view(chunk, length)) ? 0 : 1;
-  };
   const int code = module().list_exams(
       target.c_str(), forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
   if (code == QUIZ_RECORDS_OK) return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "files/state_folder.h"
 #include "records/attempt_json.h"
 #include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
@@ -74,15 +75,7 @@ std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
 Spool::Spool(std::string path) : path_(std::move(path)) {}
 
 std::string Spool::default_path() {
-  fs::path state;
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-    state = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    state = fs::path(home != nullptr ? home : "/") / ".local" / "state";
-  }
-  return (state / "quiz" / "spool.sqlite").string();
+  return (state_folder() / "spool.sqlite").string();
 }
 
 void Spool::add(const std::string& key, const Attempt& attempt) {
