@@ -63,7 +63,7 @@ DeskSitting::DeskSitting(const Options& options, const QuestionBank& questions)
   if (recorder_ && options.exam && options.described.attempts) admit_by_attempts();
   if (recorder_) offer_left_unfinished();
   if (recorder_ || options.time_limit || options.certificate) follow_the_sitting();
-  if (options.read_aloud) read_aloud();
+  if (options.read_aloud) reading_aloud_.set_up(hooks_);
 }
 
 std::unique_ptr<records::Recorder> DeskSitting::checked_target(const Options& options) {
@@ -302,19 +302,6 @@ void DeskSitting::poll_saving() {
 void DeskSitting::write_progress_regularly() {
   if (journal_ && app_ != nullptr) journal_->write(*app_);
   write_progress_.schedule(kProgressEveryMs);
-}
-
-// Reading aloud: speech-dispatcher is asked before the window opens (for a
-// second or two at most); without it the exam goes on, silent.
-void DeskSitting::read_aloud() {
-  try {
-    speaker_.emplace();
-    read_aloud_.emplace(*speaker_);
-    hooks_.listener = &*read_aloud_;
-  } catch (const std::exception& e) {
-    warn((std::string("the exam is not read aloud: ") + e.what()).c_str(), nullptr);
-  }
-  hooks_.answer_keys = true;
 }
 
 void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {

@@ -9,6 +9,7 @@
 
 #include "desk/attempts_admission.h"
 #include "desk/left_unfinished.h"
+#include "desk/reading_aloud.h"
 #include "desk/sitting_journal.h"
 #include "exam/options.h"
 #include "exam/resume_check.h"
@@ -72,7 +73,6 @@ class DeskSitting {
   std::optional<std::string> finish(const QuizApp& app);
   void poll_saving();
   void write_progress_regularly();
-  void read_aloud();
   void ask_before_closing();
 
   const Options& options_;
@@ -90,8 +90,7 @@ class DeskSitting {
   std::optional<Sitting> resumable_;
   std::vector<Question> resumed_questions_;
   QuizHooks hooks_;
-  std::optional<speech::Speaker> speaker_;
-  std::optional<ReadAloud> read_aloud_;
+  ReadingAloud reading_aloud_;
   tk::Interp* tk_ = nullptr;
   QuizApp* app_ = nullptr;
   std::optional<Countdown> countdown_;

@@ -120,6 +120,7 @@ void ServerExam::set_hooks() {
   hooks_.started = [this](const std::string&) { start_countdown(); };
   hooks_.moved = [this](const QuizApp& app) { send_choices(app); };
   hooks_.finished = [this](const QuizApp& app) { return finish(app); };
+  if (options_.read_aloud) reading_aloud_.set_up(hooks_);
   if (left_) {
     const std::string whose = left_->second.heading.candidate;
     hooks_.resume_offer = QuizHooks::ResumeOffer{

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/reading_aloud.h"
 #include "desk/server_journal.h"
 #include "desk/server_line.h"
 #include "exam/exam_intro.h"
@@ -84,6 +85,7 @@ class ServerExam {
   bool finished_ = false;
   tk::Interp* tk_ = nullptr;
   QuizApp* app_ = nullptr;
+  ReadingAloud reading_aloud_;
   std::optional<Countdown> countdown_;
   tk::TimerCall poll_{[this] { poll(); }};
 };
