@@ -264,3 +264,52 @@ TEST_F(QuizTest, SubmitStaysInViewHoweverLongTheReview) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result worked out elsewhere: the result screen first says the exam has
+// ended, then shows the score, percentage and pass as they were worked out
+// there (a 32-question exam's 3.13% is the server's rounding of 3.125), and
+// the key it was given; the prompts are listed once per build, never again
+// when the result comes.
+TEST_F(QuizTest, AnAwaitedResultIsShownAsItWasWorkedOut) {
+  std::vector<Question> asked;
+  for (int q = 1; q <= 32; ++q) {
+    asked.push_back({"Question " + std::to_string(q) + "?", {"right", "wrong"}, ""});
+  }
+  bank = asked;
+  QuizHooks hooks;
+  hooks.result_awaited = true;
+  hooks.pass_mark = parse_pass_mark("3.13");
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  app.emplace(tk, ".", bank, pipe_fds[1], std::move(hooks));
+  press("Start Quiz and Your Timer");
+  choose("right");
+  app->time_up();
+  update();
+  EXPECT_TRUE(find("Label", "-text", "Your exam has ended."));
+  EXPECT_FALSE(find("Label", "-text", "Your Test Score is"));
+
+  std::vector<Question> keyed = asked;
+  for (auto& question : keyed) question.answer = "right";
+  app->show_result(keyed, {{0, 0}}, {"3.13%", true});
+  update();
+  EXPECT_TRUE(find("Label", "-text", "3.13%"));
+  EXPECT_TRUE(find("Label", "-text", "Results: You scored 1 out of 32."));
+  EXPECT_TRUE(find("Label", "-text", "Pass mark 3.13%: passed"));
+  EXPECT_FALSE(find("Label", "-text", "Your exam has ended."));
+  close(pipe_fds[1]);
+  std::string listing;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) listing.append(buffer, n);
+  close(pipe_fds[0]);
+  std::size_t listed = 0;
+  for (auto at = listing.find("\nQ1. "); at != std::string::npos;
+       at = listing.find("\nQ1. ", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 1u) << listing;
+}
+
+}  // namespace

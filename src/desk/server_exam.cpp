@@ -176,7 +176,7 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
     line.reply([this, facts, begun, answer] {
       if (facts && facts->outcome == Outcome::kDone && !facts_) {
         facts_ = facts_from(facts->text);
-        if (facts_) hooks_.pass_mark = facts_->pass_mark;
+        if (facts_) app_->set_result_rules(facts_->pass_mark, facts_->show_answers);
       }
       if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
       if (begun.outcome == Outcome::kRefused) return answer(begun.text);
@@ -303,7 +303,9 @@ void ServerExam::show_result(const ServerLine::Reply& reply) {
         question.answer = question.options[static_cast<std::size_t>(*chosen)];
       }
     }
-    app_->show_result(keyed_, counted);
+    QuizApp::Worked worked{result.at("percent").get<std::string>(), std::nullopt};
+    if (result.at("passed").is_boolean()) worked.passed = result["passed"].get<bool>();
+    app_->show_result(keyed_, counted, std::move(worked));
     app_->show_result_note(std::nullopt);
   } catch (const json::exception&) {
     app_->show_result_note("The exam server's result could not be read; it is kept on the server.");

@@ -141,13 +141,25 @@ class QuizApp {
   void take_questions(std::span<const Question> questions);
   // Why the exam cannot begin (or resume), told on the intro.
   void refuse_start(const std::string& line) { show_start_refusal(line); }
+  // How the result is to be shown, when it was not known as the app was
+  // made (the exam server out of reach until Start): the pass mark, and
+  // whether the answer sheet is shown.
+  void set_result_rules(std::optional<PassMark> pass_mark, bool answer_sheet) {
+    hooks_.pass_mark = std::move(pass_mark);
+    hooks_.answer_sheet = answer_sheet;
+  }
   // The access code typed on the intro, if one is asked for.
   std::string access_code() const;
   // An awaited result: the questions with their key (an option no answer
-  // has, when the key is not to be shown) and the answers as they were
-  // counted; the result screen is drawn again with them.
+  // has, when the key is not to be shown), the answers as they were
+  // counted, and the percentage and pass as they were worked out there;
+  // the result screen is drawn again with them.
+  struct Worked {
+    std::string percent;
+    std::optional<bool> passed;
+  };
   void show_result(std::span<const Question> keyed,
-                   const std::map<int, std::optional<int>>& counted);
+                   const std::map<int, std::optional<int>>& counted, Worked worked);
   // A line under every question from now on (answers not being kept, say).
   void show_question_note(std::string line);
   // Whether the questions are on show: Start was pressed, no result yet.
@@ -257,7 +269,8 @@ class QuizApp {
   // Whether the result screen has come, and the line it shows, if any.
   bool finished_ = false;
   std::optional<std::string> result_note_;
-  bool listed_ = false;  // the awaited result came: the prompts were listed
+  bool listed_ = false;           // the awaited result came: the prompts were listed
+  std::optional<Worked> worked_;  // its percentage and pass, as worked out
   // On the result screen: the label showing that line, if any, and the
   // answer sheet's frame it is packed before.
   std::optional<std::string> note_label_;

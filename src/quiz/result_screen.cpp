@@ -74,7 +74,8 @@ void QuizApp::display_submitted() {
 }
 
 void QuizApp::show_result(std::span<const Question> keyed,
-                          const std::map<int, std::optional<int>>& counted) {
+                          const std::map<int, std::optional<int>>& counted, Worked worked) {
+  worked_ = std::move(worked);
   questions_ = keyed;
   answers_ = Answers(questions_);
   for (const auto& [position, chosen] : counted) {
@@ -91,7 +92,10 @@ void QuizApp::display_score() {
   const int count = question_count();
   const int score = answers_.score();
   const std::string result = result_text(score, count);
-  const std::string percent_score = format_percent(score, count);
+  const std::string percent_score = worked_ ? worked_->percent : format_percent(score, count);
+  const auto passed = [&] {
+    return worked_ && worked_->passed ? *worked_->passed : passes(score, count, *hooks_.pass_mark);
+  };
 
   // The standard block stands at its own offsets; a roomy one is centred.
   const auto place = [&](const std::string& label, int pady, int padx) {
@@ -115,18 +119,16 @@ void QuizApp::display_score() {
   place(result_label, 40, 100);
 
   if (hooks_.pass_mark) {
-    const bool passed = passes(score, count, *hooks_.pass_mark);
     const auto pass_line = tk_.create(
-        "label", master, "-text", pass_mark_line(*hooks_.pass_mark, passed), "-font",
-        arial_20_bold_, "-fg", std::string_view(passed ? "green" : "red"), "-justify", "left");
+        "label", master, "-text", pass_mark_line(*hooks_.pass_mark, passed()), "-font",
+        arial_20_bold_, "-fg", std::string_view(passed() ? "green" : "red"), "-justify", "left");
     place(pass_line, 10, 100);
   }
 
   if (hooks_.listener) {
     result_lines_ = {"Your Test Score is", percent_score, result};
     if (hooks_.pass_mark) {
-      result_lines_.push_back(
-          pass_mark_line(*hooks_.pass_mark, passes(score, count, *hooks_.pass_mark)));
+      result_lines_.push_back(pass_mark_line(*hooks_.pass_mark, passed()));
     }
     announce_.schedule();
   }
