@@ -171,8 +171,6 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
   const fs::path journals = folder / "state" / "quiz" / "server-sittings";
   ASSERT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 1);
   settle();
-  command_output("import -window " + std::to_string(window) + " " +
-                 (fs::temp_directory_path() / "server-exam-offline.png").string());
 
   start_server();
   wait_for("SELECT count(*) FROM attempts", "1", 60s);
@@ -193,10 +191,6 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 0);
   settle();
-  ASSERT_EQ(command_output("import -window " + std::to_string(window) + " " +
-                           (fs::temp_directory_path() / "server-exam-result.png").string() +
-                           " && echo ok"),
-            "ok\n");
   x.request_close(window);
   EXPECT_EQ(quiz->wait(), 0);
   // Each build of the result screen lists the prompts, as ever: two builds.
