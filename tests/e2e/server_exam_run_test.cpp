@@ -170,7 +170,6 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
   confirm(2);  // wrong, and the submit, kept too
   const fs::path journals = folder / "state" / "quiz" / "server-sittings";
   ASSERT_EQ(std::distance(fs::directory_iterator(journals), fs::directory_iterator()), 1);
-  settle();
 
   start_server();
   wait_for("SELECT count(*) FROM attempts", "1", 60s);
@@ -183,7 +182,7 @@ TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
                   " FROM sitting_choices"),
             "0:0,1:1,2:0,3:2");
   EXPECT_EQ(query("SELECT a.exam_id = p.exam_id FROM attempts a, published_exams p"), "t");
-  // The result the server gave, on the screen, and the journal gone.
+  // The journal goes once the server has the submit.
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (fs::directory_iterator(journals) != fs::directory_iterator() &&
          std::chrono::steady_clock::now() < deadline) {
