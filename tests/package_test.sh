@@ -30,6 +30,10 @@ for path in ./usr/bin/quiz ./usr/share/applications/quiz.desktop \
   grep -q " $path\$" <<<"$contents" || fail "missing $path"
 done
 
+# The user timer that sends waiting attempts, on for every account.
+grep -q " ./usr/lib/systemd/user/timers.target.wants/quiz-send-spooled.timer -> ../quiz-send-spooled.timer\$" \
+  <<<"$contents" || fail "the send-spooled timer is not on for every account"
+
 dpkg -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/quiz.desktop"
 

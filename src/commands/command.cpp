@@ -19,6 +19,7 @@ constexpr Entry kCommands[] = {
     {[](const Options& o) { return o.export_answers.has_value(); }, export_answers},
     {[](const Options& o) { return o.publish.has_value(); }, publish_exam},
     {[](const Options& o) { return o.list_exams.has_value(); }, list_exams},
+    {[](const Options& o) { return o.send_spooled; }, send_spooled},
     {[](const Options& o) { return o.exam_name.has_value(); }, run_server_exam},
 };
 

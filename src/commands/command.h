@@ -23,6 +23,7 @@ int export_answers(const Invocation& call);
 int run_exam(const Invocation& call);
 int publish_exam(const Invocation& call);
 int list_exams(const Invocation& call);
+int send_spooled(const Invocation& call);
 int run_server_exam(const Invocation& call);
 
 // The command the options ask for: the exam when they ask for no other.

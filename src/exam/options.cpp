@@ -91,6 +91,14 @@ const OptionRow kOptions[] = {
      "title, and exit",
      [](Options& o, const std::string& v) { return text_value(o.publish, v); },
      [](const Options& o) { return o.publish.has_value(); }},
+    {"send-spooled", nullptr, false,
+     "send what waits in this account's spool for the\n"
+     "--record target now, and exit",
+     [](Options& o, const std::string&) -> Fault {
+       o.send_spooled = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.send_spooled; }},
     {"exams", "TARGET", false, "list the exams published on TARGET as CSV, and exit",
      [](Options& o, const std::string& v) { return text_value(o.list_exams, v); },
      [](const Options& o) { return o.list_exams.has_value(); }},

@@ -35,6 +35,7 @@ struct Options {
   std::optional<std::string> publish;         // a server to publish the exam file's exam on
   std::optional<std::string> list_exams;      // a server whose published exams to list
   std::optional<std::string> exam_name;       // a published exam, sat from the --record server
+  bool send_spooled = false;                  // send what waits for --record, and exit
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates
   std::optional<std::string> bank;            // a question bank file

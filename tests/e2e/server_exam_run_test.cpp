@@ -269,4 +269,32 @@ TEST_F(ServerExamRun, TheCountdownFollowsTheServersClock) {
   EXPECT_EQ(quiz->wait(), 0);
 }
 
+// An attempt spooled while the server was away reaches it by
+// --send-spooled, as the package's timer runs it, without waiting for the
+// desk's next exam; sent once.
+TEST_F(ServerExamRun, SendSpooledSendsWhatWaitsWithoutTheNextExam) {
+  const std::vector<std::string> state = {"XDG_STATE_HOME=" + (folder / "state").string()};
+  stop_server();
+  quiz = std::make_unique<QuizProcess>(
+      state, QuizProcess::Stdout::Capture,
+      std::vector<std::string>{"--bank", (folder / "fire.gift").string(), "--record",
+                               fresh->target(), "--candidate", "Ada", "--screens", "standard"});
+  window = x.find_window("Multiple Choice Quiz");
+  ASSERT_NE(window, 0u) << quiz->read_stderr();
+  settle();
+  start();
+  for (int q = 0; q < 4; ++q) confirm(q % 2);
+  x.request_close(window);
+  ASSERT_EQ(quiz->wait(), 0);
+  start_server();
+
+  EXPECT_EQ(run_without_display({"--send-spooled"}, state).status, 2);
+  const Outcome sent = run_without_display({"--send-spooled", "--record", fresh->target()}, state);
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_EQ(sent.out, "sent 1\n");
+  EXPECT_EQ(query("SELECT candidate || ' ' || score || '/' || questions FROM attempts"), "Ada 2/4");
+  EXPECT_EQ(run_without_display({"--send-spooled", "--record", fresh->target()}, state).out,
+            "sent 0\n");
+}
+
 }  // namespace
