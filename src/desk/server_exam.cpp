@@ -169,37 +169,47 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
   if (!typed.empty()) candidate_ = typed;
   const json arguments = {*options_.exam_name, candidate_, app_->access_code(), host_name()};
   const bool knew_facts = facts_.has_value();
-  line_.post([this, arguments, knew_facts, answer = std::move(answer)](ServerLine& line) {
-    std::optional<ServerLine::Reply> facts;
-    if (!knew_facts) facts = line.call("exam", {arguments[0]});
-    const ServerLine::Reply begun = line.call("begin", arguments);
-    line.reply([this, facts, begun, answer] {
-      if (facts && facts->outcome == Outcome::kDone && !facts_) {
-        facts_ = facts_from(facts->text);
-        if (facts_) app_->set_result_rules(facts_->pass_mark, facts_->show_answers);
-      }
-      if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
-      if (begun.outcome == Outcome::kRefused) return answer(begun.text);
-      try {
-        take_sitting(json::parse(begun.text));
-        begin_journal();
-      } catch (const std::exception& e) {
-        return answer(std::string("The exam cannot begin: ") + e.what());
-      }
-      app_->take_questions(questions_);
-      answer(std::nullopt);
-    });
-  });
+  ServerJournal::Heading heading{*options_.record, *options_.exam_name, "", candidate_};
+  line_.post(
+      [this, arguments, knew_facts, heading, answer = std::move(answer)](ServerLine& line) mutable {
+        std::optional<ServerLine::Reply> facts;
+        if (!knew_facts) facts = line.call("exam", {arguments[0]});
+        const ServerLine::Reply begun = line.call("begin", arguments);
+        // The journal is a file written durably: made here, off the event loop.
+        std::optional<ServerJournal> journal;
+        std::string journal_fault;
+        if (begun.outcome == Outcome::kDone) {
+          try {
+            heading.attempt_id = json::parse(begun.text).at("attempt_id").get<std::string>();
+            journal = ServerJournal::begin(heading);
+          } catch (const std::exception& e) {
+            journal_fault = e.what();
+          }
+        }
+        line.reply([this, facts, begun, journal, journal_fault, answer] {
+          if (facts && facts->outcome == Outcome::kDone && !facts_) {
+            facts_ = facts_from(facts->text);
+            if (facts_) app_->set_result_rules(facts_->pass_mark, facts_->show_answers);
+          }
+          if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
+          if (begun.outcome == Outcome::kRefused) return answer(begun.text);
+          try {
+            if (!journal) throw std::runtime_error(journal_fault);
+            take_sitting(json::parse(begun.text));
+            journal_ = journal;
+          } catch (const std::exception& e) {
+            return answer(std::string("The exam cannot begin: ") + e.what());
+          }
+          app_->take_questions(questions_);
+          answer(std::nullopt);
+        });
+      });
 }
 
 void ServerExam::take_sitting(const json& sitting) {
   attempt_id_ = sitting.at("attempt_id").get<std::string>();
   questions_ = questions_from(sitting.at("questions"));
   ms_left_ = ms_left_from(sitting);
-}
-
-void ServerExam::begin_journal() {
-  journal_ = ServerJournal::begin({*options_.record, *options_.exam_name, attempt_id_, candidate_});
 }
 
 void ServerExam::start_countdown() {

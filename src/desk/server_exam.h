@@ -53,7 +53,6 @@ class ServerExam {
   void send_left_sittings();
   void admit(const std::string& typed, QuizHooks::Admission answer);
   void take_sitting(const nlohmann::json& sitting);
-  void begin_journal();
   void start_countdown();
   void send_choices(const QuizApp& app);
   void follow_server_clock(const ServerLine::Reply& reply);

@@ -19,6 +19,13 @@ Fault text_value(std::optional<std::string>& field, const std::string& value) {
   return std::nullopt;
 }
 
+// A name that goes on one line of a screen and a record.
+Fault name_value(std::optional<std::string>& field, const std::string& value) {
+  if (const auto fault = candidate_name_fault(value)) return ": the name " + *fault;
+  field = value;
+  return std::nullopt;
+}
+
 Fault format_value(std::optional<BankFormat>& field, const std::string& value) {
   field = bank_format_named(value);
   if (!field) return "needs gift, aiken, json or moodlexml, not '" + value + "'";
@@ -49,11 +56,7 @@ const OptionRow kOptions[] = {
     {"candidate", "NAME", false,
      "the test-taker's name; without it, --record and\n"
      "--certificate ask for it on the first screen",
-     [](Options& o, const std::string& v) -> Fault {
-       if (const auto fault = candidate_name_fault(v)) return ": the name " + *fault;
-       o.candidate = v;
-       return std::nullopt;
-     },
+     [](Options& o, const std::string& v) { return name_value(o.candidate, v); },
      [](const Options& o) { return o.candidate.has_value(); }},
     {"export-results", "TARGET", false,
      "write the attempts TARGET holds to standard\n"
@@ -105,11 +108,7 @@ const OptionRow kOptions[] = {
     {"exam-name", "NAME", true,
      "sit the exam published as NAME on the server\n"
      "--record names, which asks, times and scores it",
-     [](Options& o, const std::string& v) -> Fault {
-       if (const auto fault = candidate_name_fault(v)) return ": the name " + *fault;
-       o.exam_name = v;
-       return std::nullopt;
-     },
+     [](Options& o, const std::string& v) { return name_value(o.exam_name, v); },
      [](const Options& o) { return o.exam_name.has_value(); }},
     {"screens", "KIND", true,
      "exam (a choice is the answer, a review before\n"

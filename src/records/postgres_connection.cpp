@@ -89,9 +89,11 @@ PostgresStore::PostgresStore(const std::string& target) {
   PQfinish(conn_);
   conn_ = nullptr;
   // A server that answers but will not take us (a refused login, no such
-  // database) never will; one that does not answer may later.
-  const bool answers = PQpingParams(kKeywords, values, 1) != PQPING_NO_RESPONSE;
-  throw StoreError(answers ? StoreFailure::kUnusable : StoreFailure::kUnavailable,
+  // database) never will; one that does not answer, or that is starting or
+  // shutting down (PQPING_REJECT), may later.
+  const PGPing ping = PQpingParams(kKeywords, values, 1);
+  const bool never = ping == PQPING_OK || ping == PQPING_NO_ATTEMPT;
+  throw StoreError(never ? StoreFailure::kUnusable : StoreFailure::kUnavailable,
                    "PostgreSQL: " + message);
 }
 
