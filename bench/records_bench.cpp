@@ -221,7 +221,7 @@ std::string published_sitting(PostgresStore& server) {
                  R"(","show_answers":"all","shuffle":"none","bank_sha256":"b","questions":)" +
                  questions + "}");
   const std::string sitting =
-      server.call_desk_function("begin", {"Bench " + id, "Ada", std::nullopt, "bench"});
+      server.call_server_function("begin", {"Bench " + id, "Ada", std::nullopt, "bench"});
   return nlohmann::json::parse(sitting).at("attempt_id").get<std::string>();
 }
 
@@ -233,7 +233,7 @@ void Ours_ServerChoice_Postgres(benchmark::State& state) {
   long long sequence = 0;
   for (auto _ : state) {
     ++sequence;
-    server.call_desk_function("choice", {attempt, std::to_string(sequence % 30),
+    server.call_server_function("choice", {attempt, std::to_string(sequence % 30),
                                          std::to_string(sequence % 3), std::to_string(sequence)});
   }
 }
@@ -268,10 +268,10 @@ void Ours_ServerSubmit_Postgres(benchmark::State& state) {
     state.PauseTiming();
     const std::string attempt = published_sitting(server);
     for (int q = 0; q < 30; ++q) {
-      server.call_desk_function("choice", {attempt, std::to_string(q), "0", std::to_string(q + 1)});
+      server.call_server_function("choice", {attempt, std::to_string(q), "0", std::to_string(q + 1)});
     }
     state.ResumeTiming();
-    server.call_desk_function("submit", {attempt, "false"});
+    server.call_server_function("submit", {attempt, "false"});
   }
 }
 

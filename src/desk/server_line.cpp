@@ -55,6 +55,14 @@ void ServerLine::run() {
       // and what was to be sent stays in the journal.
       print_error(std::string("warning: the exam server: ") + e.what());
     }
+    // A connection is held for the work at hand only: a room of desks
+    // waiting between choices holds none of the server's.
+    bool idle = false;
+    {
+      std::lock_guard lock(mutex_);
+      idle = work_.empty();
+    }
+    if (idle) server_.hang_up();
   }
 }
 

@@ -93,6 +93,19 @@ void write_published_csv(const std::function<void(const EachRow&)>& each_publish
   out.flush();
 }
 
+void write_room_csv(const std::function<void(const EachRow&)>& each_sitting, const CsvSink& sink) {
+  sink(
+      "attempt_id,candidate,desk,exam,started_at,answered,questions,seconds_left,last_heard,"
+      "state\r\n");
+  CsvOut out(sink);
+  each_sitting([&out](const AttemptStore::TextRow& row) {
+    const auto cell = [&row](std::size_t i) { return row.at(i).value_or(""); };
+    out.row(
+        {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9)});
+  });
+  out.flush();
+}
+
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts) {
   std::string text(kAttemptsHeader);
   const CsvSink sink = [&text](std::string_view chunk) { text += chunk; };

@@ -35,5 +35,10 @@ using EachRow = std::function<void(const AttemptStore::TextRow&)>;
 void write_published_csv(const std::function<void(const EachRow&)>& each_published,
                          const CsvSink& sink);
 
+// The room's sittings, as PostgresStore::each_room_sitting gives them:
+// attempt_id,candidate,desk,exam,started_at,answered,questions,
+// seconds_left,last_heard,state.
+void write_room_csv(const std::function<void(const EachRow&)>& each_sitting, const CsvSink& sink);
+
 // The attempts' CSV held whole (a few rows: the tests').
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts);

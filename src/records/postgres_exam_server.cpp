@@ -21,6 +21,11 @@ constexpr DeskFunction kDeskCalls[] = {
     {"choice", "SELECT quiz_record_choice($1::uuid, $2::integer, $3::integer, $4::bigint)::text"},
     {"sitting", "SELECT quiz_sitting($1::uuid)::text"},
     {"submit", "SELECT quiz_submit($1::uuid, $2::boolean)::text"},
+    {"heartbeat", "SELECT quiz_heartbeat($1::uuid)::text"},
+    // The invigilator's.
+    {"grant", "SELECT quiz_grant_time($1, $2, $3::integer, $4)::text"},
+    {"release", "SELECT quiz_release($1::uuid, $2)::text"},
+    {"end", "SELECT quiz_end_sitting($1::uuid, $2)::text"},
 };
 
 constexpr const char* kColumns[] = {
@@ -76,7 +81,19 @@ void PostgresStore::each_published(const std::function<void(const TextRow&)>& ea
       {}, each_row);
 }
 
-std::string PostgresStore::call_desk_function(const std::string& name, const Params& arguments) {
+void PostgresStore::each_room_sitting(const std::function<void(const TextRow&)>& each_row) {
+  const std::string utc = " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')";
+  each_aggregate(
+      "SELECT attempt_id::text, candidate, coalesce(desk, ''), exam, to_char(started_at" + utc +
+          ", answered::text, questions::text, coalesce(seconds_left::text, ''),"
+          " to_char(last_heard" +
+          utc +
+          ", state, coalesce(score::text, ''),"
+          " coalesce(percent, ''), coalesce(passed::text, '') FROM quiz_room()",
+      {}, each_row);
+}
+
+std::string PostgresStore::call_server_function(const std::string& name, const Params& arguments) {
   for (const DeskFunction& function : kDeskCalls) {
     if (name == function.name) return exec(function.call, arguments).text(0, 0);
   }

@@ -121,7 +121,7 @@ void PostgresStore::create_schema() {
     for (const char* statement : kSchema) exec(statement);
     for (const char* statement : kChecks) exec(statement);
     for (const char* statement : kExamColumns) exec(statement);
-    for (const char* statement : exam_server_statements()) exec(statement);
+    for (const char* statement : exam_server_statements(0)) exec(statement);
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
   } else {
     const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
@@ -138,7 +138,7 @@ void PostgresStore::create_schema() {
       for (const char* statement : kExamColumns) exec(statement);
     }
     if (std::stoi(version) < kServerSchemaVersion) {
-      for (const char* statement : exam_server_statements()) exec(statement);
+      for (const char* statement : exam_server_statements(std::stoi(version))) exec(statement);
       exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
     }
   }

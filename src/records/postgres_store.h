@@ -41,10 +41,14 @@ class PostgresStore : public AttemptStore {
   bool publish(const std::string& exam_json);
   // Every published exam, newest first: title, exam id, questions, when.
   void each_published(const std::function<void(const TextRow&)>& each_row);
-  // One of the desks' functions by name, its arguments as text; returns its
-  // JSON. A refusal meant for the candidate is a StoreError, rejected, whose
-  // message is the server's.
-  std::string call_desk_function(const std::string& name, const Params& arguments);
+  // One of the desks' or the invigilator's functions by name, its
+  // arguments as text; returns its JSON. A refusal meant for the candidate
+  // or the invigilator is a StoreError, rejected, whose message is the server's.
+  std::string call_server_function(const std::string& name, const Params& arguments);
+  // The room's sittings: attempt id, candidate, desk, exam, started,
+  // answered, questions, seconds left, last heard, state, score, percent,
+  // passed (texts, empty for none).
+  void each_room_sitting(const std::function<void(const TextRow&)>& each_row);
 
  private:
   struct Result;

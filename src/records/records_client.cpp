@@ -33,6 +33,8 @@ struct Module {
   decltype(&quiz_exam_server_open) server_open;
   decltype(&quiz_exam_server_call) server_call;
   decltype(&quiz_exam_server_close) server_close;
+  decltype(&quiz_exam_server_hang_up) server_hang_up;
+  decltype(&quiz_records_room) room;
   decltype(&quiz_records_free) free;
 };
 
@@ -67,6 +69,9 @@ const Module& module() {
     m.server_open = reinterpret_cast<decltype(m.server_open)>(resolve("quiz_exam_server_open"));
     m.server_call = reinterpret_cast<decltype(m.server_call)>(resolve("quiz_exam_server_call"));
     m.server_close = reinterpret_cast<decltype(m.server_close)>(resolve("quiz_exam_server_close"));
+    m.server_hang_up =
+        reinterpret_cast<decltype(m.server_hang_up)>(resolve("quiz_exam_server_hang_up"));
+    m.room = reinterpret_cast<decltype(m.room)>(resolve("quiz_records_room"));
     return m;
   }();
   return loaded;
@@ -213,6 +218,17 @@ bool list_exams(const std::string& target,
   throw Refused(take(error));
 }
 
+bool room_sittings(const std::string& target, RoomFormat format,
+                   const std::function<bool(std::string_view chunk)>& write) {
+  char* error = nullptr;
+  const int code =
+      module().room(target.c_str(), format == RoomFormat::kCsv ? QUIZ_ROOM_CSV : QUIZ_ROOM_JSON,
+                    forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
+  if (code == QUIZ_RECORDS_OK) return true;
+  if (error == nullptr) return false;  // the output failed
+  throw Refused(take(error));
+}
+
 ExamServer::ExamServer(const std::string& target) {
   char* error = nullptr;
   if (module().server_open(target.c_str(), &server_, &error) != QUIZ_RECORDS_OK) {
@@ -239,6 +255,10 @@ ExamServer::Reply ExamServer::call(const std::string& function, const nlohmann::
     default:
       throw Refused(take(error));
   }
+}
+
+void ExamServer::hang_up() {
+  module().server_hang_up(server_);
 }
 
 void init_store(const std::string& target) {

@@ -91,7 +91,13 @@ bool publish_exam(const std::string& target, const std::string& exam_json);
 bool list_exams(const std::string& target,
                 const std::function<bool(std::string_view chunk)>& write);
 
-// A desk's line to the exam server; one call at a time.
+// --room: the room's sittings through write, as CSV or as a JSON array;
+// false when write refused a chunk. Throws Refused.
+enum class RoomFormat { kCsv, kJson };
+bool room_sittings(const std::string& target, RoomFormat format,
+                   const std::function<bool(std::string_view chunk)>& write);
+
+// A line to the exam server (a desk's or the invigilator's); one call at a time.
 class ExamServer {
  public:
   // Throws Refused for a target that is no PostgreSQL server's.
@@ -106,9 +112,12 @@ class ExamServer {
     std::string text;  // the reply's JSON when done, else why not, in a line
   };
   // One of the desks' functions ("exam", "begin", "choice", "sitting",
-  // "submit") with its arguments (texts and nulls); connects as needed.
-  // Throws Refused for a server that can never work (no such role, no grant).
+  // "submit", "heartbeat") or the invigilator's ("grant", "release", "end")
+  // with its arguments (texts and nulls); connects as needed. Throws
+  // Refused for a server that can never work (no such role, no grant).
   Reply call(const std::string& function, const nlohmann::json& arguments);
+  // Closes the connection until the next call.
+  void hang_up();
 
  private:
   quiz_exam_server* server_ = nullptr;

@@ -203,6 +203,30 @@ int quiz_records_list_exams(const char* target, quiz_write_fn write, void* conte
   return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
 }
 
+int quiz_records_room(const char* target, int format, quiz_write_fn write, void* context,
+                      char** error) {
+  bool refused = false;
+  const auto sink = [&](std::string_view chunk) {
+    if (!refused && write(chunk.data(), chunk.size(), context) != 0) refused = true;
+  };
+  const int code = guarded(error, [&] {
+    const auto server = exam_server(target);
+    const auto each = [&](const EachRow& row) { server->each_room_sitting(row); };
+    if (format == QUIZ_ROOM_CSV) return write_room_csv(each, sink);
+    nlohmann::json sittings = nlohmann::json::array();
+    constexpr const char* kKeys[] = {
+        "attempt_id",   "candidate",  "desk",  "exam",  "started_at", "answered", "questions",
+        "seconds_left", "last_heard", "state", "score", "percent",    "passed"};
+    each([&](const AttemptStore::TextRow& row) {
+      nlohmann::json sitting;
+      for (std::size_t i = 0; i < std::size(kKeys); ++i) sitting[kKeys[i]] = row.at(i).value_or("");
+      sittings.push_back(std::move(sitting));
+    });
+    sink(sittings.dump());
+  });
+  return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
+}
+
 int quiz_exam_server_open(const char* target, quiz_exam_server** server, char** error) {
   return guarded(error, [&] {
     check_postgres_target(target);
@@ -226,7 +250,7 @@ int quiz_exam_server_call(quiz_exam_server* server, const char* function,
       }
     }
     if (!server->connection) server->connection = exam_server(server->target);
-    *reply = copy(server->connection->call_desk_function(function, parameters));
+    *reply = copy(server->connection->call_server_function(function, parameters));
     return QUIZ_RECORDS_OK;
   } catch (const StoreError& e) {
     *error = copy(e.what());
@@ -238,6 +262,10 @@ int quiz_exam_server_call(quiz_exam_server* server, const char* function,
     server->connection.reset();
     return QUIZ_RECORDS_UNUSABLE;
   }
+}
+
+void quiz_exam_server_hang_up(quiz_exam_server* server) {
+  server->connection.reset();
 }
 
 void quiz_exam_server_close(quiz_exam_server* server) {

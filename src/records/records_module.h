@@ -84,8 +84,16 @@ QUIZ_RECORDS_API int quiz_records_publish(const char* target, const char* exam_j
 QUIZ_RECORDS_API int quiz_records_list_exams(const char* target, quiz_write_fn write, void* context,
                                              char** error);
 
-// A desk's line to the exam server: the desks' functions called by name
-// ("exam", "begin", "choice", "sitting", "submit") with their arguments as
+// --room: the room's sittings through write, as CSV (QUIZ_ROOM_CSV) or as a
+// JSON array of objects (QUIZ_ROOM_JSON) that also hold score, percent and
+// passed.
+enum { QUIZ_ROOM_CSV = 0, QUIZ_ROOM_JSON = 1 };
+QUIZ_RECORDS_API int quiz_records_room(const char* target, int format, quiz_write_fn write,
+                                       void* context, char** error);
+
+// A line to the exam server: the desks' functions called by name ("exam",
+// "begin", "choice", "sitting", "submit", "heartbeat"), and the
+// invigilator's ("grant", "release", "end"), with their arguments as
 // a JSON array of texts and nulls. A call returns QUIZ_RECORDS_OK with
 // *reply (JSON); QUIZ_RECORDS_FAILED when the server cannot be reached now;
 // QUIZ_RECORDS_REFUSED when the server refused the call, *error its message
@@ -97,6 +105,9 @@ QUIZ_RECORDS_API int quiz_exam_server_open(const char* target, quiz_exam_server*
                                            char** error);
 QUIZ_RECORDS_API int quiz_exam_server_call(quiz_exam_server* server, const char* function,
                                            const char* arguments_json, char** reply, char** error);
+// The connection closed until the next call: a room of desks holds none
+// while they wait.
+QUIZ_RECORDS_API void quiz_exam_server_hang_up(quiz_exam_server* server);
 QUIZ_RECORDS_API void quiz_exam_server_close(quiz_exam_server* server);
 
 // The bank's identity: SHA-256 in hex of its canonical text.

@@ -74,8 +74,9 @@ class AttemptStore {
 // past the attempts its exam allows.
 inline constexpr int kSchemaVersion = 5;
 // On PostgreSQL, 6 adds exams published on the server and sat through its
-// functions.
-inline constexpr int kServerSchemaVersion = 6;
+// functions; 7 the exam room (extra time, sittings released and ended by
+// the invigilator, and what the room did).
+inline constexpr int kServerSchemaVersion = 7;
 
 enum class StoreAccess { kWrite, kRead };
 

@@ -51,7 +51,7 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
              "GRANT SELECT ON quiz_schema TO " + role,
              "GRANT EXECUTE ON FUNCTION quiz_exam(text), quiz_begin_sitting(text, text, text,"
              " text), quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),"
-             " quiz_submit(uuid, boolean) TO " +
+             " quiz_submit(uuid, boolean), quiz_heartbeat(uuid) TO " +
                  role,
          }) {
       fresh->in_store(grant);

@@ -20,7 +20,7 @@ std::vector<std::string> desk_grants(const std::string& database, const std::str
           "GRANT USAGE ON SCHEMA public TO " + role, "GRANT SELECT ON quiz_schema TO " + role,
           "GRANT EXECUTE ON FUNCTION quiz_exam(text), quiz_begin_sitting(text, text, text, text),"
           " quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),"
-          " quiz_submit(uuid, boolean) TO " +
+          " quiz_submit(uuid, boolean), quiz_heartbeat(uuid) TO " +
               role};
 }
 
@@ -47,8 +47,9 @@ json exam_json(const std::string& exam_id, const std::optional<std::string>& pas
 // A statement's outcome as the desk sees it.
 struct Called {
   bool ok;
-  std::string value;  // the first value, or the error's message
-  std::string state;  // SQLSTATE on error
+  std::string value;              // the first value, or the error's message
+  std::string state;              // SQLSTATE on error
+  std::vector<std::string> rows;  // each row's values joined by '|'
 };
 
 class ExamServer : public ::testing::Test {
@@ -76,14 +77,25 @@ class ExamServer : public ::testing::Test {
   }
 
   Called as_desk(const std::string& sql, const std::vector<std::string>& values = {}) {
+    return as(desk, sql, values);
+  }
+  static Called as(PGconn* connection, const std::string& sql,
+                   const std::vector<std::string>& values = {}) {
     std::vector<const char*> params;
     for (const auto& v : values) params.push_back(v.c_str());
-    PGresult* r = PQexecParams(desk, sql.c_str(), static_cast<int>(params.size()), nullptr,
+    PGresult* r = PQexecParams(connection, sql.c_str(), static_cast<int>(params.size()), nullptr,
                                params.data(), nullptr, nullptr, 0);
     Called called;
     called.ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
     if (called.ok) {
       if (PQntuples(r) > 0) called.value = PQgetvalue(r, 0, 0);
+      for (int row = 0; row < PQntuples(r); ++row) {
+        std::string line;
+        for (int column = 0; column < PQnfields(r); ++column) {
+          line += std::string(column > 0 ? "|" : "") + PQgetvalue(r, row, column);
+        }
+        called.rows.push_back(line);
+      }
     } else {
       const char* message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
       const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -239,6 +251,202 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   EXPECT_EQ(fresh->in_store("SELECT string_agg(exam_id || ' ' || coalesce(pass_mark, '-'), ','"
                             " ORDER BY finished_at) FROM attempts"),
             first_id + " 50," + second_id + " 75");
+}
+
+// The grants the README gives an invigilators' role.
+std::vector<std::string> invigilator_grants(const std::string& database, const std::string& role) {
+  return {"GRANT CONNECT ON DATABASE " + database + " TO " + role,
+          "GRANT USAGE ON SCHEMA public TO " + role, "GRANT SELECT ON quiz_schema TO " + role,
+          "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
+          " quiz_release(uuid, text), quiz_end_sitting(uuid, text) TO " +
+              role};
+}
+
+// The room: the desks' role beside an invigilator's.
+class ExamRoom : public ExamServer {
+ protected:
+  void SetUp() override {
+    ExamServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    FreshStore::admin("CREATE ROLE " + invigilator_role + " LOGIN PASSWORD 'room-password'");
+    for (const auto& grant : invigilator_grants(database, invigilator_role)) {
+      fresh->in_store(grant);
+    }
+    invigilator = PQconnectdb(
+        ("dbname=" + database + " user=" + invigilator_role + " password=room-password").c_str());
+    ASSERT_EQ(PQstatus(invigilator), CONNECTION_OK) << PQerrorMessage(invigilator);
+    ASSERT_TRUE(admin_store->publish(exam_json(first_id, "50").dump()));
+  }
+  void TearDown() override {
+    if (invigilator != nullptr) PQfinish(invigilator);
+    if (fresh) {
+      FreshStore::admin("DROP OWNED BY " + invigilator_role, database);
+      FreshStore::admin("DROP ROLE IF EXISTS " + invigilator_role);
+    }
+    ExamServer::TearDown();
+  }
+
+  Called as_invigilator(const std::string& sql, const std::vector<std::string>& values = {}) {
+    return as(invigilator, sql, values);
+  }
+  // The server's clock moved on by an interval.
+  void clock_ahead(const std::string& interval) {
+    fresh->in_store(
+        "CREATE OR REPLACE FUNCTION quiz_now() RETURNS timestamptz LANGUAGE sql VOLATILE"
+        " AS $$ SELECT clock_timestamp() + interval '" +
+        interval + "' $$");
+  }
+  // attempt|candidate|desk|answered|questions|state of each sitting in the room.
+  std::vector<std::string> room() {
+    const Called listed = as_invigilator(
+        "SELECT attempt_id, candidate, desk, answered, questions, state FROM quiz_room()");
+    EXPECT_TRUE(listed.ok) << listed.value;
+    return listed.rows;
+  }
+  long long seconds_left(const std::string& attempt) {
+    return std::stoll(fresh->in_store("SELECT seconds_left FROM quiz_room() WHERE attempt_id = '" +
+                                      attempt + "'"));
+  }
+
+  std::string invigilator_role = "room_" + random_uuid().substr(0, 8);
+  PGconn* invigilator = nullptr;
+};
+
+// Each role runs its own functions and nothing else: the invigilator reads
+// no table and writes none, and sits no exam; a desk sees no room.
+TEST_F(ExamRoom, TheInvigilatorsRoleDoesTheRoomsWorkAndNothingElse) {
+  const std::string id = begin("Ada")["attempt_id"];
+  for (const std::string& sql : {
+           std::string("SELECT * FROM attempts"),
+           std::string("SELECT * FROM sittings"),
+           std::string("SELECT * FROM room_actions"),
+           std::string("SELECT * FROM published_exams"),
+           std::string("DELETE FROM room_actions"),
+           std::string("UPDATE sittings SET deadline = now() + interval '1 day'"),
+           std::string("SELECT quiz_begin_sitting('Fire safety 2027', 'Eve', 'ember-42', 'd')"),
+           std::string("SELECT quiz_record_choice('" + id + "', 0, 0, 1)"),
+           std::string("SELECT quiz_submit('" + id + "', false)"),
+       }) {
+    const Called called = as_invigilator(sql);
+    EXPECT_EQ(called.state, "42501") << sql << ": " << called.value;
+  }
+  for (const std::string& sql : {
+           std::string("SELECT * FROM quiz_room()"),
+           std::string("SELECT quiz_grant_time('Fire safety 2027', 'Ada', 5, NULL)"),
+           std::string("SELECT quiz_release('" + id + "', NULL)"),
+           std::string("SELECT quiz_end_sitting('" + id + "', NULL)"),
+       }) {
+    const Called called = as_desk(sql);
+    EXPECT_EQ(called.state, "42501") << sql << ": " << called.value;
+  }
+  EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|0|4|sitting"}));
+}
+
+// A desk goes silent after three answers; released, its sitting pauses with
+// the time it had when last heard from; its candidate takes it up at another
+// desk with those answers, and the first desk can add nothing more.
+TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
+  const json sitting = begin("Ada");
+  const std::string id = sitting["attempt_id"];
+  EXPECT_EQ(sitting["handle"], id);
+  for (int q = 0; q < 3; ++q) ASSERT_TRUE(choose(id, q, 1, q + 1).ok);
+  clock_ahead("46 seconds");
+  EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|3|4|silent"}));
+  clock_ahead("4 minutes");
+  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, 'desk 1 froze')", {id}).ok);
+  EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|3|4|released"}));
+  // Paused at what was left when last heard: 10 minutes less a moment.
+  EXPECT_GE(seconds_left(id), 590);
+  const Called late = choose(id, 3, 0, 4);
+  EXPECT_EQ(late.state, "QZ002") << late.value;
+
+  clock_ahead("10 minutes");  // however long the move takes
+  const Called taken =
+      as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', 'ember-42', 'desk-2')");
+  ASSERT_TRUE(taken.ok) << taken.value;
+  const json moved = json::parse(taken.value);
+  EXPECT_EQ(moved["attempt_id"], id);
+  const std::string handle = moved["handle"];
+  EXPECT_NE(handle, id);
+  EXPECT_EQ(moved["choices"].size(), 3u);
+  EXPECT_EQ(moved["sequence"], 3);
+  EXPECT_GE(moved["ms_left"].get<long long>(), 590 * 1000);
+  EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-2|3|4|sitting"}));
+
+  const Called old_desk = choose(id, 3, 0, 9);
+  EXPECT_EQ(old_desk.state, "QZ002");
+  EXPECT_EQ(old_desk.value, "The invigilator moved this sitting to another desk.");
+  ASSERT_TRUE(choose(handle, 0, 0, 4).ok) << "a later choice at the new desk replaces one";
+  ASSERT_TRUE(choose(handle, 3, 0, 5).ok);
+  const json result = submit(handle);
+  EXPECT_EQ(result["attempt_id"], id);
+  EXPECT_EQ(result["score"], 2);
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM sittings"), "1");
+  EXPECT_EQ(fresh->in_store("SELECT action || ' ' || acted_by || ' ' || candidate || ' ' ||"
+                            " attempt_id || ' ' || reason FROM room_actions"),
+            "release " + invigilator_role + " Ada " + id + " desk 1 froze");
+}
+
+// Extra time: granted before a sitting, it is there at its start; granted
+// during one, the desk's next word with the server tells it; an exam
+// without a limit and nonsense minutes are refused.
+TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
+  const Called before =
+      as_invigilator("SELECT quiz_grant_time('Fire safety 2027', 'Ada', 5, 'accommodation')");
+  ASSERT_TRUE(before.ok) << before.value;
+  EXPECT_EQ(json::parse(before.value)["attempt_id"], nullptr);
+  const json sitting = begin("Ada");
+  const std::string id = sitting["attempt_id"];
+  EXPECT_GT(sitting["ms_left"].get<long long>(), (15 * 60 - 10) * 1000);
+  EXPECT_EQ(json::parse(as_invigilator("SELECT quiz_grant_time('Fire safety 2027', 'Ada', 3, '')")
+                            .value)["attempt_id"],
+            id);
+  const Called beat = as_desk("SELECT quiz_heartbeat($1)", {id});
+  ASSERT_TRUE(beat.ok) << beat.value;
+  EXPECT_GT(json::parse(beat.value)["ms_left"].get<long long>(), (18 * 60 - 10) * 1000);
+  EXPECT_LE(json::parse(beat.value)["ms_left"].get<long long>(), 18 * 60 * 1000);
+  EXPECT_GE(json::parse(begin("Bea")["ms_left"].dump()).get<long long>(), 0);
+  EXPECT_LE(begin("Cy")["ms_left"].get<long long>(), 10 * 60 * 1000) << "no one else's grant";
+
+  for (const std::string& minutes : {"0", "-5", "1441"}) {
+    const Called odd = as_invigilator(
+        "SELECT quiz_grant_time('Fire safety 2027', 'Ada', $1::integer, NULL)", {minutes});
+    EXPECT_EQ(odd.state, "QZ001") << minutes;
+  }
+  json untimed = exam_json(std::string(64, '3'), std::nullopt);
+  untimed["title"] = "Open book";
+  untimed.erase("time_limit");
+  ASSERT_TRUE(admin_store->publish(untimed.dump()));
+  const Called no_limit = as_invigilator("SELECT quiz_grant_time('Open book', 'Ada', 5, NULL)");
+  EXPECT_EQ(no_limit.value, "The exam \"Open book\" has no time limit.");
+  EXPECT_EQ(fresh->in_store("SELECT string_agg(action || ' ' || minutes || ' ' ||"
+                            " coalesce(attempt_id::text, '-') || ' ' || coalesce(reason, '-'),"
+                            " ',' ORDER BY acted_at) FROM room_actions"),
+            "grant 5 - accommodation,grant 3 " + id + " -");
+}
+
+// The invigilator ends a sitting: it is marked as it stands, kept as ended
+// by the invigilator; the desk learns it at its next word and gets the
+// result; a finished sitting can be neither ended nor released again. A
+// sitting past its deadline that no desk submitted shows as over time.
+TEST_F(ExamRoom, AnEndedSittingAndOneOverTime) {
+  const std::string id = begin("Ada")["attempt_id"];
+  ASSERT_TRUE(choose(id, 0, 0, 1).ok);
+  const Called ended = as_invigilator("SELECT quiz_end_sitting($1, 'left the room')", {id});
+  ASSERT_TRUE(ended.ok) << ended.value;
+  EXPECT_EQ(json::parse(ended.value)["ended_by"], "invigilator");
+  EXPECT_EQ(json::parse(ended.value)["score"], 1);
+  EXPECT_EQ(json::parse(as_desk("SELECT quiz_heartbeat($1)", {id}).value)["submitted"], true);
+  EXPECT_EQ(submit(id)["ended_by"], "invigilator");
+  for (const std::string& call : {"quiz_end_sitting", "quiz_release"}) {
+    const Called again = as_invigilator("SELECT " + call + "($1, NULL)", {id});
+    EXPECT_EQ(again.value, "The sitting " + id + " is finished already.") << call;
+  }
+  const std::string late = begin("Bea")["attempt_id"];
+  clock_ahead("11 minutes");
+  EXPECT_EQ(room(), std::vector<std::string>(
+                        {id + "|Ada|desk-1|1|4|ended", late + "|Bea|desk-1|0|4|over time"}));
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM attempts WHERE ended_by = 'invigilator'"), "1");
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
 #include "command_output.h"
 #include "records/attempt_json.h"
 #include "records/csv_export.h"
+#include "records/postgres_store.h"
 #include "records/recorder.h"
 #include "records/spool.h"
 #include "records/sqlite_db.h"
@@ -877,7 +879,7 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
       quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),
       quiz_submit(uuid, boolean), quiz_percent(integer, integer), quiz_published(text),
       quiz_now();
-    DROP TABLE sitting_choices, sittings, published_exams CASCADE;
+    DROP TABLE room_actions, time_grants, sitting_choices, sittings, published_exams CASCADE;
     DROP FUNCTION quiz_finished_attempts(text, text);
     DROP INDEX attempts_by_exam;
     ALTER TABLE attempts DROP COLUMN exam, DROP COLUMN exam_id, DROP COLUMN bank_file,
@@ -904,6 +906,38 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
   EXPECT_EQ(attempts[0].exam, "");
   EXPECT_EQ(attempts[0].over_attempts, "false");
   EXPECT_EQ(attempts[1].exam, "Fire Safety 2027");
+}
+
+// Schema 6 to 7 with an exam under way: the sitting is held by the desk
+// that began it, which goes on with the attempt's id.
+TEST(StoreUpgrade, AnExamServerOfSchema6IsUpgradedWithItsSittings) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  PostgresStore server(fresh.target());
+  server.create_schema();
+  const nlohmann::json exam = {
+      {"exam_id", std::string(64, 'e')},
+      {"title", "Fire"},
+      {"show_answers", "all"},
+      {"shuffle", "none"},
+      {"time_limit", 10},
+      {"bank_sha256", "b"},
+      {"questions", {{{"prompt", "Q?"}, {"options", {"a", "b"}}, {"answer", "a"}}}}};
+  server.publish(exam.dump());
+  const std::string id = nlohmann::json::parse(
+      server.call_server_function("begin", {"Fire", "Ada", std::nullopt, "desk"}))["attempt_id"];
+  fresh.in_store(R"(DROP TABLE room_actions, time_grants;
+    DROP INDEX sittings_by_start, sittings_open;
+    ALTER TABLE sittings DROP COLUMN handle, DROP COLUMN released_at, DROP COLUMN paused_ms,
+      DROP COLUMN former_handles;
+    UPDATE quiz_schema SET version = 6)");
+  server.create_schema();  // --init-store
+  EXPECT_EQ(
+      fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
+      "6," + std::to_string(kServerSchemaVersion));
+  server.call_server_function("choice", {id, "0", "0", "1"});
+  EXPECT_EQ(nlohmann::json::parse(server.call_server_function("submit", {id, "false"}))["score"],
+            1);
 }
 
 // A candidate's finished attempts of an exam are counted by its name, the
