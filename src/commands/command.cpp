@@ -20,6 +20,10 @@ constexpr Entry kCommands[] = {
     {[](const Options& o) { return o.publish.has_value(); }, publish_exam},
     {[](const Options& o) { return o.list_exams.has_value(); }, list_exams},
     {[](const Options& o) { return o.send_spooled; }, send_spooled},
+    {[](const Options& o) { return o.room.has_value(); }, show_room},
+    {[](const Options& o) { return o.grant_time.has_value(); }, grant_time},
+    {[](const Options& o) { return o.release.has_value(); }, release_sitting},
+    {[](const Options& o) { return o.end_sitting.has_value(); }, end_sitting},
     {[](const Options& o) { return o.exam_name.has_value(); }, run_server_exam},
 };
 

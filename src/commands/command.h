@@ -25,6 +25,10 @@ int publish_exam(const Invocation& call);
 int list_exams(const Invocation& call);
 int send_spooled(const Invocation& call);
 int run_server_exam(const Invocation& call);
+int show_room(const Invocation& call);
+int grant_time(const Invocation& call);
+int release_sitting(const Invocation& call);
+int end_sitting(const Invocation& call);
 
 // The command the options ask for: the exam when they ask for no other.
 using Command = int (*)(const Invocation& call);

@@ -5,34 +5,14 @@
 #include <string>
 
 #include "commands/command.h"
+#include "commands/main_window.h"
 #include "desk/desk_sitting.h"
 #include "desk/server_exam.h"
-#include "quiz/display_scale.h"
-#include "quiz/option_database.h"
 #include "quiz/quiz_app.h"
-#include "quiz/window_icon.h"
 #include "text/error_line.h"
 #include "tk/interp.h"
 
 namespace commands {
-
-namespace {
-
-// The main window at the display's scale (and the zoom asked for), its size
-// to start with never larger than the screen, with the program's icon.
-void set_up_main_window(tk::Interp& tk, const Options& options) {
-  follow_desktop_scale(tk);
-  if (options.zoom) zoom_display(tk, *options.zoom);
-  shut_out_x_resources(tk);  // once Xft.dpi is read, before any widget
-  const StartSize start = start_size(DisplayScale::of(tk));
-  const auto screen = tk.screen_size(".");
-  tk.call("wm", "geometry", ".",
-          std::to_string(std::min(start.width, screen.width)) + "x" +
-              std::to_string(std::min(start.height, screen.height)));
-  set_window_icon(tk, ".");
-}
-
-}  // namespace
 
 // The exam itself, in one window, until the window is closed.
 int run_exam(const Invocation& call) {

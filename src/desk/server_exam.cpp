@@ -15,6 +15,9 @@ using Outcome = ServerLine::Outcome;
 namespace {
 
 constexpr int kPollMs = 100;
+// How often a desk tells the server it is there (the room flags one silent
+// for 45 s) and learns the time it leaves.
+constexpr int kHeartbeatMs = 10000;
 // How long the window waits for the server's first answer.
 constexpr auto kFactsWait = std::chrono::seconds(3);
 constexpr const char* kCannotBegin =
@@ -55,6 +58,26 @@ std::vector<Question> questions_from(const json& shown) {
 std::optional<long long> ms_left_from(const json& reply) {
   if (!reply.contains("ms_left") || !reply["ms_left"].is_number_integer()) return std::nullopt;
   return reply["ms_left"].get<long long>();
+}
+
+// The id a desk calls its sitting by: the handle the server gave it.
+std::string handle_of(const json& sitting) {
+  if (sitting.contains("handle") && sitting["handle"].is_string()) {
+    return sitting["handle"].get<std::string>();
+  }
+  return sitting.at("attempt_id").get<std::string>();
+}
+
+// The choices the server holds, by position as shown.
+std::map<int, std::optional<int>> choices_of(const json& sitting) {
+  std::map<int, std::optional<int>> choices;
+  if (!sitting.contains("choices") || !sitting["choices"].is_array()) return choices;
+  for (const json& choice : sitting["choices"]) {
+    const int position = choice.at("position").get<int>();
+    choices[position] =
+        choice.at("chosen").is_null() ? std::nullopt : std::optional(choice["chosen"].get<int>());
+  }
+  return choices;
 }
 
 }  // namespace
@@ -167,7 +190,8 @@ void ServerExam::send_left_sittings() {
 
 void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
   if (!typed.empty()) candidate_ = typed;
-  const json arguments = {*options_.exam_name, candidate_, app_->access_code(), host_name()};
+  const json arguments = {*options_.exam_name, candidate_, app_->access_code(),
+                          options_.desk.value_or(host_name())};
   const bool knew_facts = facts_.has_value();
   ServerJournal::Heading heading{*options_.record, *options_.exam_name, "", candidate_};
   line_.post(
@@ -180,7 +204,7 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
         std::string journal_fault;
         if (begun.outcome == Outcome::kDone) {
           try {
-            heading.attempt_id = json::parse(begun.text).at("attempt_id").get<std::string>();
+            heading.attempt_id = handle_of(json::parse(begun.text));
             journal = ServerJournal::begin(heading);
           } catch (const std::exception& e) {
             journal_fault = e.what();
@@ -193,29 +217,38 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
           }
           if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
           if (begun.outcome == Outcome::kRefused) return answer(begun.text);
+          // A sitting released from another desk goes on with its answers.
+          std::map<int, std::optional<int>> taken_up;
           try {
             if (!journal) throw std::runtime_error(journal_fault);
-            take_sitting(json::parse(begun.text));
+            const json sitting = json::parse(begun.text);
+            take_sitting(sitting);
+            taken_up = choices_of(sitting);
             journal_ = journal;
           } catch (const std::exception& e) {
             return answer(std::string("The exam cannot begin: ") + e.what());
           }
           app_->take_questions(questions_);
           answer(std::nullopt);
+          if (!taken_up.empty()) resume_at(taken_up);
         });
       });
 }
 
 void ServerExam::take_sitting(const json& sitting) {
-  attempt_id_ = sitting.at("attempt_id").get<std::string>();
+  attempt_id_ = handle_of(sitting);
   questions_ = questions_from(sitting.at("questions"));
   ms_left_ = ms_left_from(sitting);
+  // Choices made at another desk are numbered on from the last the server holds.
+  if (sitting.contains("sequence") && sitting["sequence"].is_number_integer()) {
+    sequence_ = std::max(sequence_, sitting["sequence"].get<long long>());
+  }
 }
 
 void ServerExam::start_countdown() {
+  if (!heartbeat_.pending()) heartbeat_.schedule(kHeartbeatMs);
   if (!ms_left_ || !facts_ || !facts_->minutes || !tk_) return;
   const std::chrono::minutes minutes(*facts_->minutes);
-  const std::chrono::milliseconds limit = minutes;
   if (!countdown_) {
     std::function<void(std::chrono::seconds)> shown;
     if (options_.screens.value_or(Screens::kExam) == Screens::kExam) {
@@ -225,24 +258,55 @@ void ServerExam::start_countdown() {
         *tk_, ".", ExamTimer(minutes), [this] { app_->time_up(); }, facts_->title,
         std::move(shown));
   }
-  countdown_->start(
-      std::max(limit - std::chrono::milliseconds(*ms_left_), std::chrono::milliseconds(0)));
+  countdown_->start_left(std::chrono::milliseconds(*ms_left_));
 }
 
-// Each reply to a choice tells the time the server leaves: the countdown
-// keeps to it, should the desk's clock have drifted from it.
+// Each reply to a choice or a heartbeat tells the time the server leaves:
+// the countdown keeps to it, should the desk's clock have drifted from it
+// or the invigilator have granted more.
 void ServerExam::follow_server_clock(const ServerLine::Reply& reply) {
   if (reply.outcome != Outcome::kDone || !countdown_ || finished_ || !facts_ || !facts_->minutes) {
     return;
   }
   const auto left = ms_left_from(json::parse(reply.text, nullptr, false));
   if (!left) return;
-  const std::chrono::milliseconds server_used =
-      std::chrono::minutes(*facts_->minutes) - std::chrono::milliseconds(*left);
-  if (std::chrono::abs(server_used - countdown_->used()) > std::chrono::seconds(2)) {
+  if (std::chrono::abs(std::chrono::milliseconds(*left) - countdown_->remaining()) >
+      std::chrono::seconds(2)) {
     ms_left_ = left;
     start_countdown();
   }
+}
+
+// Every few seconds while the questions are on the screen, off the event loop.
+void ServerExam::beat() {
+  heartbeat_.schedule(kHeartbeatMs);
+  if (attempt_id_.empty() || finished_ || beating_) return;
+  beating_ = true;
+  const std::string id = attempt_id_;
+  line_.post([this, id](ServerLine& line) {
+    const auto reply = line.call("heartbeat", {id});
+    line.reply([this, reply] {
+      beating_ = false;
+      heard(reply);
+    });
+  });
+}
+
+// The server's word on the sitting: the invigilator may have ended it, or
+// released it to another desk; either ends it here.
+void ServerExam::heard(const ServerLine::Reply& reply) {
+  if (app_ == nullptr || finished_ || !app_->in_questions()) return;
+  if (reply.outcome == Outcome::kRefused) {
+    app_->show_question_note(reply.text);
+    app_->time_up();
+    return;
+  }
+  if (reply.outcome != Outcome::kDone) return;
+  if (json::parse(reply.text, nullptr, false).value("submitted", false)) {
+    app_->time_up();
+    return;
+  }
+  follow_server_clock(reply);
 }
 
 // Each answer that changed since it was last sent, in order, journaled first.
@@ -340,11 +404,7 @@ void ServerExam::resumed(const ServerLine::Reply& reply) {
   std::map<int, std::optional<int>> choices;
   try {
     take_sitting(sitting);
-    for (const json& choice : sitting.at("choices")) {
-      const int position = choice.at("position").get<int>();
-      choices[position] =
-          choice.at("chosen").is_null() ? std::nullopt : std::optional(choice["chosen"].get<int>());
-    }
+    choices = choices_of(sitting);
   } catch (const json::exception&) {
     app_->refuse_start("The exam server's sitting could not be read.");
     return;
@@ -359,16 +419,22 @@ void ServerExam::resumed(const ServerLine::Reply& reply) {
       // Not a number: the server refused it when it was sent again.
     }
   }
-  sent_ = choices;
   if (questions_.empty()) return app_->refuse_start("The exam server's sitting has no questions.");
-  int on_show = 0;
-  while (choices.contains(on_show)) ++on_show;
-  app_->resume(questions_, choices, std::min(on_show, static_cast<int>(questions_.size()) - 1));
+  resume_at(choices);
   if (sitting.value("submitted", false) || (ms_left_ && *ms_left_ == 0)) {
     app_->time_up();
     return;
   }
   start_countdown();
+}
+
+// The questions shown again with the choices the server holds, at the first
+// left unanswered.
+void ServerExam::resume_at(const std::map<int, std::optional<int>>& choices) {
+  sent_ = choices;
+  int on_show = 0;
+  while (choices.contains(on_show)) ++on_show;
+  app_->resume(questions_, choices, std::min(on_show, static_cast<int>(questions_.size()) - 1));
 }
 
 void ServerExam::reachable(bool reachable) {
@@ -407,6 +473,7 @@ void ServerExam::ask_before_closing() {
 
 void ServerExam::detach() {
   poll_.cancel();
+  heartbeat_.cancel();
   countdown_.reset();
   app_ = nullptr;
 }

@@ -56,6 +56,9 @@ class ServerExam {
   void start_countdown();
   void send_choices(const QuizApp& app);
   void follow_server_clock(const ServerLine::Reply& reply);
+  void beat();
+  void heard(const ServerLine::Reply& reply);
+  void resume_at(const std::map<int, std::optional<int>>& choices);
   void deliver(const std::string& function, const nlohmann::json& arguments,
                std::function<void(const ServerLine::Reply&)> then = {});
   std::optional<std::string> finish(const QuizApp& app);
@@ -87,4 +90,6 @@ class ServerExam {
   ReadingAloud reading_aloud_;
   std::optional<Countdown> countdown_;
   tk::TimerCall poll_{[this] { poll(); }};
+  tk::TimerCall heartbeat_{[this] { beat(); }};
+  bool beating_ = false;
 };

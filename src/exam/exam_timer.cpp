@@ -10,6 +10,13 @@ void ExamTimer::start(std::chrono::milliseconds used) {
   started_ = true;
 }
 
+void ExamTimer::start_left(std::chrono::milliseconds left) {
+  left = std::max(left, std::chrono::milliseconds(0));
+  limit_ = std::max(limit_, std::chrono::ceil<std::chrono::minutes>(left));
+  deadline_ = now_() + left;
+  started_ = true;
+}
+
 std::chrono::milliseconds ExamTimer::used() const {
   if (!started_) return {};
   const auto left = std::max(deadline_ - now_(), Clock::duration::zero());

@@ -18,6 +18,9 @@ class ExamTimer {
 
   // Starts the count; used: the time a sitting taken up again had used.
   void start(std::chrono::milliseconds used = {});
+  // Starts (or starts again) with left to go; a limit extended by extra
+  // time grows to hold it.
+  void start_left(std::chrono::milliseconds left);
   // The time used so far (none before the start), at most the limit.
   std::chrono::milliseconds used() const;
   // Whole seconds left, rounded up (so 0 only when the time is up).

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -44,6 +45,16 @@ std::optional<Number> plain_number(const std::string& value, Number low, Number 
     return std::nullopt;
   }
   return number;
+}
+
+// 8-4-4-4-12 hexadecimal digits.
+bool is_uuid_text(const std::string& value) {
+  if (value.size() != 36) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? value[i] != '-' : !std::isxdigit(static_cast<unsigned char>(value[i]))) return false;
+  }
+  return true;
 }
 
 const OptionRow kOptions[] = {
@@ -110,6 +121,59 @@ const OptionRow kOptions[] = {
      "--record names, which asks, times and scores it",
      [](Options& o, const std::string& v) { return name_value(o.exam_name, v); },
      [](const Options& o) { return o.exam_name.has_value(); }},
+    {"desk", "NAME", true,
+     "this desk's name in the exam room (without it,\n"
+     "the computer's host name)",
+     [](Options& o, const std::string& v) { return name_value(o.desk, v); },
+     [](const Options& o) { return o.desk.has_value(); }},
+    {"room", "TARGET", false,
+     "show the exam room of the PostgreSQL server\n"
+     "TARGET: every sitting of the day's exams, as the\n"
+     "server has it, in a window refreshed every 5 s",
+     [](Options& o, const std::string& v) { return text_value(o.room, v); },
+     [](const Options& o) { return o.room.has_value(); }},
+    {"once", nullptr, false, "with --room: the room as CSV, once, and exit",
+     [](Options& o, const std::string&) -> Fault {
+       o.once = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.once; }},
+    {"grant-time", "TARGET", false,
+     "give --candidate --minutes more for --exam-name,\n"
+     "in the sitting under way or the next, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.grant_time, v); },
+     [](const Options& o) { return o.grant_time.has_value(); }},
+    {"release", "TARGET", false,
+     "release the sitting --attempt of a silent desk,\n"
+     "for its candidate to go on at any desk, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.release, v); },
+     [](const Options& o) { return o.release.has_value(); }},
+    {"end-sitting", "TARGET", false,
+     "end the sitting --attempt now, marked as it\n"
+     "stands, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.end_sitting, v); },
+     [](const Options& o) { return o.end_sitting.has_value(); }},
+    {"attempt", "ID", false, "the sitting to release or end, by its attempt id",
+     [](Options& o, const std::string& v) -> Fault {
+       if (!is_uuid_text(v)) return "needs an attempt id (as --room lists it), not '" + v + "'";
+       o.attempt = v;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.attempt.has_value(); }},
+    {"minutes", "N", false, "the extra time --grant-time gives, 1 to 1440",
+     [](Options& o, const std::string& v) -> Fault {
+       o.minutes = plain_number<int>(v, 1, 1440);
+       if (!o.minutes) return "needs a number of minutes from 1 to 1440, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.minutes.has_value(); }},
+    {"reason", "TEXT", false, "why, kept with what --grant-time, --release or\n--end-sitting did",
+     [](Options& o, const std::string& v) -> Fault {
+       if (const auto fault = candidate_name_fault(v)) return ": the reason " + *fault;
+       o.reason = v;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.reason.has_value(); }},
     {"screens", "KIND", true,
      "exam (a choice is the answer, a review before\n"
      "submitting, the time in view, keys for everyone;\n"
@@ -331,6 +395,16 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (options.output && !options.report) {
     throw UsageError("option '--output' needs '--report'");
+  }
+  if (options.once && !options.room) throw UsageError("option '--once' needs '--room'");
+  if (options.minutes && !options.grant_time) {
+    throw UsageError("option '--minutes' needs '--grant-time'");
+  }
+  if (options.attempt && !options.release && !options.end_sitting) {
+    throw UsageError("option '--attempt' needs '--release' or '--end-sitting'");
+  }
+  if (options.reason && !options.grant_time && !options.release && !options.end_sitting) {
+    throw UsageError("option '--reason' needs '--grant-time', '--release' or '--end-sitting'");
   }
   if (options.bank && !options.bank_format) {
     options.bank_format = bank_format_of_path(*options.bank);

@@ -36,6 +36,15 @@ struct Options {
   std::optional<std::string> list_exams;      // a server whose published exams to list
   std::optional<std::string> exam_name;       // a published exam, sat from the --record server
   bool send_spooled = false;                  // send what waits for --record, and exit
+  std::optional<std::string> desk;            // this desk's name in the room (its host's)
+  std::optional<std::string> room;            // a server whose exam room to show
+  bool once = false;                          // the room once, as CSV
+  std::optional<std::string> grant_time;      // a server to grant extra time on
+  std::optional<std::string> release;         // a server to release a sitting on
+  std::optional<std::string> end_sitting;     // a server to end a sitting on
+  std::optional<std::string> attempt;         // the sitting to release or end
+  std::optional<int> minutes;                 // extra time granted, 1 to 1440
+  std::optional<std::string> reason;          // why, kept with what the room did
   std::optional<int> time_limit;              // minutes, 1 to 600
   std::optional<std::string> certificate;     // a folder for completion certificates
   std::optional<std::string> bank;            // a question bank file

@@ -16,6 +16,12 @@ void Countdown::start(std::chrono::milliseconds used) {
   tick();
 }
 
+void Countdown::start_left(std::chrono::milliseconds left) {
+  timer_.start_left(left);
+  running_ = true;
+  tick();
+}
+
 void Countdown::stop() {
   if (!running_) return;
   running_ = false;

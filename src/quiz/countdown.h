@@ -18,7 +18,9 @@ class Countdown {
             std::function<void(std::chrono::seconds left)> shown = {});
 
   void start(std::chrono::milliseconds used = {});  // Start was pressed, or a sitting resumed
+  void start_left(std::chrono::milliseconds left);  // as told by a server's clock
   std::chrono::milliseconds used() const { return timer_.used(); }
+  std::chrono::seconds remaining() const { return timer_.remaining(); }
   void stop();  // the result screen came: the title is the program's again
   // Shows the time left; ends the exam at zero, else waits for the next second.
   void tick();

@@ -58,6 +58,19 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
     }
     std::ofstream(folder / "pgpass") << "*:*:*:" << role << ":desk-password\n";
     fs::permissions(folder / "pgpass", fs::perms::owner_read | fs::perms::owner_write);
+    // The invigilator's role, with the README's grants.
+    FreshStore::admin("CREATE ROLE " + invigilator + " LOGIN PASSWORD 'room-password'");
+    for (const std::string& grant :
+         {"GRANT CONNECT ON DATABASE " + database + " TO " + invigilator,
+          "GRANT USAGE ON SCHEMA public TO " + invigilator,
+          "GRANT SELECT ON quiz_schema TO " + invigilator,
+          "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
+          " quiz_release(uuid, text), quiz_end_sitting(uuid, text) TO " +
+              invigilator}) {
+      fresh->in_store(grant);
+    }
+    std::ofstream(folder / "room-pgpass") << "*:*:*:" << invigilator << ":room-password\n";
+    fs::permissions(folder / "room-pgpass", fs::perms::owner_read | fs::perms::owner_write);
   }
   void TearDown() override {
     if (quiz && quiz->running()) {
@@ -66,9 +79,13 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
     }
     if (fresh) {
       start_server();  // should the test have stopped there
-      FreshStore::admin("DROP OWNED BY " + role, fresh->target().substr(7));
+      for (const std::string& made : {role, invigilator}) {
+        FreshStore::admin("DROP OWNED BY " + made, fresh->target().substr(7));
+      }
       fresh.reset();
-      FreshStore::admin("DROP ROLE IF EXISTS " + role);
+      for (const std::string& made : {role, invigilator}) {
+        FreshStore::admin("DROP ROLE IF EXISTS " + made);
+      }
     }
     fs::remove_all(folder);
   }
@@ -76,17 +93,19 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
   // The program as the server's administrator runs it.
   static Outcome run(const std::vector<std::string>& args) { return run_without_display(args); }
 
-  std::vector<std::string> desk_env() const {
+  // state: the desk's own account's files.
+  std::vector<std::string> desk_env(const std::string& state = "state") const {
     return {"PGUSER=" + role, "PGPASSFILE=" + (folder / "pgpass").string(), "PGPASSWORD",
-            "XDG_STATE_HOME=" + (folder / "state").string()};
+            "XDG_STATE_HOME=" + (folder / state).string()};
   }
 
-  void launch() {
-    quiz = std::make_unique<QuizProcess>(
-        desk_env(), QuizProcess::Stdout::Capture,
-        std::vector<std::string>{"--record", fresh->target(), "--exam-name", kExam, "--candidate",
-                                 "Ada", "--screens", "standard"});
-    window = x.find_window(kExam);
+  void launch(const std::string& exam = kExam, const std::vector<std::string>& more = {},
+              const std::string& state = "state") {
+    std::vector<std::string> args = {"--record",    fresh->target(), "--exam-name", exam,
+                                     "--candidate", "Ada",           "--screens",   "standard"};
+    args.insert(args.end(), more.begin(), more.end());
+    quiz = std::make_unique<QuizProcess>(desk_env(state), QuizProcess::Stdout::Capture, args);
+    window = x.find_window(exam);
     ASSERT_NE(window, 0u) << quiz->read_stderr();
     settle();
   }
@@ -119,6 +138,7 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
 
   std::optional<FreshStore> fresh;
   std::string role = "desk_" + random_uuid().substr(0, 8);
+  std::string invigilator = "room_" + random_uuid().substr(0, 8);
   fs::path folder = fs::temp_directory_path() / ("quiz-server-exam-" + random_uuid());
   std::unique_ptr<QuizProcess> quiz;
 };
@@ -295,6 +315,100 @@ TEST_F(ServerExamRun, SendSpooledSendsWhatWaitsWithoutTheNextExam) {
   EXPECT_EQ(query("SELECT candidate || ' ' || score || '/' || questions FROM attempts"), "Ada 2/4");
   EXPECT_EQ(run_without_display({"--send-spooled", "--record", fresh->target()}, state).out,
             "sent 0\n");
+}
+
+// The room: desk A dies at question 12 and goes silent in the room; the
+// invigilator releases its sitting; the candidate takes it up at desk B with
+// the 12 answers and the time the server counts; extra time granted then
+// moves desk B's countdown; the attempt is kept once, finished at desk B.
+TEST_F(ServerExamRun, ADeadDeskCostsNothing) {
+  const std::string exam = "Room exam";
+  std::ofstream(folder / "room.exam") << "title = " << exam
+                                      << "\ntime-limit = 20\naccess-code = ember-42\n"
+                                         "bank = room.gift\n";
+  std::ofstream bank(folder / "room.gift");
+  for (int q = 1; q <= 13; ++q) bank << "Question " << q << "? {=right ~wrong one ~wrong two}\n\n";
+  bank.close();
+  ASSERT_EQ(run({"--publish", fresh->target(), "--exam", (folder / "room.exam").string()}).status,
+            0);
+  const std::vector<std::string> room_env = {
+      "PGUSER=" + invigilator, "PGPASSFILE=" + (folder / "room-pgpass").string(), "PGPASSWORD"};
+  const auto room = [&] {
+    const Outcome listed = run_without_display({"--room", fresh->target(), "--once"}, room_env);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    return listed.out;
+  };
+
+  launch(exam, {"--desk", "desk-a"});
+  type("ember-42");
+  act(tabs(1));
+  for (int q = 0; q < 12; ++q) confirm(q % 2);
+  wait_for("SELECT count(*) FROM sitting_choices", "12", 20s);
+  ::kill(quiz->pid(), SIGKILL);
+  quiz->wait();
+  const std::string attempt = query("SELECT attempt_id FROM sittings");
+
+  // Silent: the server's clock a minute on.
+  fresh->in_store(
+      "CREATE OR REPLACE FUNCTION quiz_now() RETURNS timestamptz LANGUAGE sql VOLATILE"
+      " AS $$ SELECT clock_timestamp() + interval '1 minute' $$");
+  const std::string silent = room();
+  EXPECT_EQ(
+      silent.rfind("attempt_id,candidate,desk,exam,started_at,answered,questions,seconds_left,"
+                   "last_heard,state\r\n" +
+                       attempt + ",Ada,desk-a,Room exam,",
+                   0),
+      0u)
+      << silent;
+  EXPECT_NE(silent.find(",12,13,"), std::string::npos) << silent;
+  EXPECT_TRUE(silent.ends_with(",silent\r\n")) << silent;
+  // The room's window opens on the same sittings, and closes.
+  {
+    QuizProcess window_of_room(room_env, QuizProcess::Stdout::Capture,
+                               std::vector<std::string>{"--room", fresh->target()});
+    const Window shown = x.find_window("Exam room");
+    ASSERT_NE(shown, 0u) << window_of_room.read_stderr();
+    std::this_thread::sleep_for(1s);
+    x.request_close(shown);
+    EXPECT_EQ(window_of_room.wait(), 0) << window_of_room.read_stderr();
+  }
+
+  const Outcome released = run_without_display(
+      {"--release", fresh->target(), "--attempt", attempt, "--reason", "desk A died"}, room_env);
+  EXPECT_EQ(released.status, 0) << released.err;
+  EXPECT_TRUE(room().ends_with(",released\r\n"));
+
+  // Desk B: the name and the code take the sitting up, at question 13.
+  launch(exam, {"--desk", "desk-b"}, "desk-b-state");
+  type("ember-42");
+  act(tabs(1));
+  wait_for("SELECT desk FROM sittings", "desk-b", 10s);
+  const std::string title = x.title(window);
+  // The time left when desk A was last heard from, not the minute it was silent.
+  EXPECT_NE(title.find(" \u2014 19:"), std::string::npos) << title;
+
+  const Outcome granted = run_without_display({"--grant-time", fresh->target(), "--exam-name", exam,
+                                               "--candidate", "Ada", "--minutes", "5"},
+                                              room_env);
+  EXPECT_EQ(granted.status, 0) << granted.err;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (x.title(window).find(" \u2014 24:") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_NE(x.title(window).find(" \u2014 24:"), std::string::npos) << x.title(window);
+
+  confirm(0);  // question 13, and the end
+  wait_for("SELECT count(*) FROM attempts", "1", 20s);
+  // Twelve from desk A (right, wrong, ...: six right) and the last right.
+  EXPECT_EQ(query("SELECT score || '/' || questions FROM attempts"), "7/13");
+  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "1");
+  EXPECT_EQ(query("SELECT string_agg(action || ' ' || acted_by, ',' ORDER BY acted_at)"
+                  " FROM room_actions"),
+            "release " + invigilator + ",grant " + invigilator);
+  EXPECT_NE(room().find(attempt + ",Ada,desk-b,Room exam,"), std::string::npos);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
   EXPECT_GE(json::parse(begin("Bea")["ms_left"].dump()).get<long long>(), 0);
   EXPECT_LE(begin("Cy")["ms_left"].get<long long>(), 10 * 60 * 1000) << "no one else's grant";
 
-  for (const std::string& minutes : {"0", "-5", "1441"}) {
+  for (const char* minutes : {"0", "-5", "1441"}) {
     const Called odd = as_invigilator(
         "SELECT quiz_grant_time('Fire safety 2027', 'Ada', $1::integer, NULL)", {minutes});
     EXPECT_EQ(odd.state, "QZ001") << minutes;
@@ -438,7 +438,7 @@ TEST_F(ExamRoom, AnEndedSittingAndOneOverTime) {
   EXPECT_EQ(json::parse(ended.value)["score"], 1);
   EXPECT_EQ(json::parse(as_desk("SELECT quiz_heartbeat($1)", {id}).value)["submitted"], true);
   EXPECT_EQ(submit(id)["ended_by"], "invigilator");
-  for (const std::string& call : {"quiz_end_sitting", "quiz_release"}) {
+  for (const std::string call : {"quiz_end_sitting", "quiz_release"}) {
     const Called again = as_invigilator("SELECT " + call + "($1, NULL)", {id});
     EXPECT_EQ(again.value, "The sitting " + id + " is finished already.") << call;
   }
