@@ -31,6 +31,19 @@ std::string one_line(const char* message) {
   return std::string(trim_blanks(::one_line(message)));
 }
 
+// A server (or a pooler) with no connection to spare now: a room finishing
+// at once. libpq gives no SQLSTATE for a refused connection, so its words
+// are read (class 53 and PgBouncer's, as English servers say them; another
+// language's are taken as a refusal for good, as before).
+bool is_full(const std::string& message) {
+  for (const char* full :
+       {"too many clients", "too many connections", "remaining connection slots are reserved",
+        "no more connections allowed"}) {
+    if (message.find(full) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void check_postgres_target(const std::string& target) {
@@ -92,7 +105,7 @@ PostgresStore::PostgresStore(const std::string& target) {
   // database) never will; one that does not answer, or that is starting or
   // shutting down (PQPING_REJECT), may later.
   const PGPing ping = PQpingParams(kKeywords, values, 1);
-  const bool never = ping == PQPING_OK || ping == PQPING_NO_ATTEMPT;
+  const bool never = (ping == PQPING_OK || ping == PQPING_NO_ATTEMPT) && !is_full(message);
   throw StoreError(never ? StoreFailure::kUnusable : StoreFailure::kUnavailable,
                    "PostgreSQL: " + message);
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "driver_process.h"
+#include "records/postgres_store.h"
 #include "records/recorder.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
@@ -206,4 +207,34 @@ TEST(NetworkStall, MidTransactionTheAttemptIsSpooledWithinItsDeadline) {
   EXPECT_EQ(fresh.in_store("SELECT count(*) FROM attempts"), "1");
   EXPECT_EQ(fresh.in_store("SELECT count(*) FROM answers"), "30");
   std::filesystem::remove_all(state_home);
+}
+
+// A server with no connection to spare (a room finishing at once) may take
+// the attempt a moment later; a password it refuses never will.
+TEST(ServerFull, NoConnectionToSpareIsForLaterAWrongPasswordForGood) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << "no PostgreSQL server";
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  const std::string role = "desk_" + random_uuid().substr(0, 8);
+  FreshStore::admin("CREATE ROLE " + role + " LOGIN CONNECTION LIMIT 1 PASSWORD 'desk-password'");
+  const std::string database = fresh.target().substr(7);
+  PGconn* held =
+      PQconnectdb(("dbname=" + database + " user=" + role + " password=desk-password").c_str());
+  ASSERT_EQ(PQstatus(held), CONNECTION_OK) << PQerrorMessage(held);
+  const char* admin_password = std::getenv("PGPASSWORD");
+  const std::string restore = admin_password != nullptr ? admin_password : "";
+  const auto failure_with = [&](const std::string& password) {
+    setenv("PGPASSWORD", password.c_str(), 1);
+    std::optional<StoreFailure> failure;
+    try {
+      PostgresStore store("dbname=" + database + " user=" + role);
+    } catch (const StoreError& e) {
+      failure = e.failure();
+    }
+    return failure;
+  };
+  EXPECT_EQ(failure_with("desk-password"), StoreFailure::kUnavailable);
+  EXPECT_EQ(failure_with("not-the-password"), StoreFailure::kUnusable);
+  if (admin_password != nullptr) setenv("PGPASSWORD", restore.c_str(), 1);
+  PQfinish(held);
+  FreshStore::admin("DROP ROLE " + role);
 }
