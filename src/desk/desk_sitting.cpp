@@ -10,11 +10,14 @@
 #include "exam/order.h"
 #include "exam/resume_check.h"
 #include "exam/sitting_journal.h"
+#include "records/result_lines.h"
+#include "records/target_kind.h"
 #include "text/error_line.h"
 
 namespace {
 
 constexpr int kSavingPollMs = 50;
+constexpr int kResendPollMs = 250;
 // A second click sooner than this after a screen appears was meant for the
 // screen before it.
 constexpr int kQuickClickMs = 500;
@@ -294,9 +297,27 @@ std::optional<std::string> DeskSitting::finish(const QuizApp& app) {
 void DeskSitting::poll_saving() {
   if (saving_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     saving_done_.schedule(kSavingPollMs);
-  } else if (app_ != nullptr) {
-    app_->show_result_note(saving_.get());
+    return;
   }
+  saved_note_ = saving_.get();
+  if (app_ != nullptr) app_->show_result_note(saved_note_);
+  // Spooled: sent in the background while the window is open, and the line
+  // says so once it is.
+  if (saved_note_ && saved_note_->starts_with(records::kSpooledLine) && recorder_) {
+    resend_.emplace(*recorder_);
+    resend_done_.schedule(kResendPollMs);
+  }
+}
+
+void DeskSitting::poll_resend() {
+  if (!resend_ || !resend_->done()) {
+    resend_done_.schedule(kResendPollMs);
+    return;
+  }
+  const bool on_server = target_kind(*options_.record) == TargetKind::kPostgres;
+  saved_note_->replace(0, std::string_view(records::kSpooledLine).size(),
+                       on_server ? records::kSentLine : records::kSentToFileLine);
+  if (app_ != nullptr) app_->show_result_note(saved_note_);
 }
 
 void DeskSitting::write_progress_regularly() {
@@ -343,7 +364,9 @@ void DeskSitting::detach() {
   write_progress_.cancel();
   countdown_.reset();  // before the app it would end
   saving_done_.cancel();
+  resend_done_.cancel();
   app_ = nullptr;
+  resend_.reset();
   if (saving_.valid()) saving_.wait();
   if (abandoning_.valid()) abandoning_.wait();
   if (store_work_.valid()) store_work_.wait();

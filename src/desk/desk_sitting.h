@@ -11,6 +11,7 @@
 #include "desk/left_unfinished.h"
 #include "desk/reading_aloud.h"
 #include "desk/sitting_journal.h"
+#include "desk/spool_resend.h"
 #include "exam/options.h"
 #include "exam/resume_check.h"
 #include "exam/sitting.h"
@@ -72,6 +73,7 @@ class DeskSitting {
   void start(const std::string& typed);
   std::optional<std::string> finish(const QuizApp& app);
   void poll_saving();
+  void poll_resend();
   void write_progress_regularly();
   void ask_before_closing();
 
@@ -100,4 +102,7 @@ class DeskSitting {
   std::future<void> abandoning_;  // a sitting left unfinished, kept as abandoned
   std::future<std::optional<std::string>> saving_;
   tk::TimerCall saving_done_{[this] { poll_saving(); }};
+  std::optional<std::string> saved_note_;  // the result screen's line once saved
+  std::optional<SpoolResend> resend_;
+  tk::TimerCall resend_done_{[this] { poll_resend(); }};
 };

@@ -103,6 +103,10 @@ int Recorder::send_spooled() {
   return sent;
 }
 
+std::size_t Recorder::spooled() {
+  return spool_.pending(spool_keys(target_)).size();
+}
+
 std::optional<std::string> Recorder::keep(const Attempt& attempt) {
   try {
     const auto store = open();

@@ -42,6 +42,9 @@ class Recorder {
   // Returns how many were sent; stops at the first that the store cannot
   // take now, and sets aside (with a warning) any it can never take.
   int send_spooled();
+  // How many attempts wait in the spool for this target. Throws when the
+  // spool cannot be read.
+  std::size_t spooled();
 
   // Keeps a finished attempt. Returns a line for the result screen when it
   // went to the spool instead of the store, or could not be kept at all.

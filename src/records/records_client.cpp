@@ -18,6 +18,7 @@ struct Module {
   decltype(&quiz_recorder_check_store) recorder_check_store;
   decltype(&quiz_recorder_finished_attempts) recorder_finished_attempts;
   decltype(&quiz_recorder_send_spooled) recorder_send_spooled;
+  decltype(&quiz_recorder_spooled) recorder_spooled;
   decltype(&quiz_recorder_keep) recorder_keep;
   decltype(&quiz_recorder_close) recorder_close;
   decltype(&quiz_recorder_begin_sitting) begin_sitting;
@@ -50,6 +51,8 @@ const Module& module() {
         resolve("quiz_recorder_finished_attempts"));
     m.recorder_send_spooled =
         reinterpret_cast<decltype(m.recorder_send_spooled)>(resolve("quiz_recorder_send_spooled"));
+    m.recorder_spooled =
+        reinterpret_cast<decltype(m.recorder_spooled)>(resolve("quiz_recorder_spooled"));
     m.recorder_keep = reinterpret_cast<decltype(m.recorder_keep)>(resolve("quiz_recorder_keep"));
     m.recorder_close = reinterpret_cast<decltype(m.recorder_close)>(resolve("quiz_recorder_close"));
     m.begin_sitting =
@@ -125,6 +128,10 @@ std::optional<long long> Recorder::finished_attempts(const std::string& candidat
 
 int Recorder::send_spooled() {
   return module().recorder_send_spooled(recorder_);
+}
+
+int Recorder::spooled() {
+  return module().recorder_spooled(recorder_);
 }
 
 std::optional<std::string> Recorder::keep(const Attempt& attempt) {

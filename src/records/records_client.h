@@ -53,6 +53,8 @@ class Recorder {
   // nothing when it cannot be reached now. Throws Refused.
   std::optional<long long> finished_attempts(const std::string& candidate, const std::string& exam);
   int send_spooled();
+  // How many attempts wait in the spool for the target; -1 when it cannot be read.
+  int spooled();
   // The line for the result screen when the attempt went to the spool (or
   // could not be kept at all), else nothing.
   std::optional<std::string> keep(const Attempt& attempt);

@@ -88,6 +88,14 @@ int quiz_recorder_send_spooled(quiz_recorder* recorder) {
   }
 }
 
+int quiz_recorder_spooled(quiz_recorder* recorder) {
+  try {
+    return static_cast<int>(recorder->recorder.spooled());
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json) {
   try {
     const auto line = recorder->recorder.keep(attempt_from_json(attempt_json));

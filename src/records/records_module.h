@@ -35,6 +35,8 @@ QUIZ_RECORDS_API int quiz_recorder_finished_attempts(quiz_recorder* recorder, co
                                                      char** error);
 // Sends what the spool holds for the target; returns how many were sent.
 QUIZ_RECORDS_API int quiz_recorder_send_spooled(quiz_recorder* recorder);
+// How many attempts wait in the spool for this target; -1 when it cannot be read.
+QUIZ_RECORDS_API int quiz_recorder_spooled(quiz_recorder* recorder);
 // Keeps one attempt (as JSON); returns the line for the result screen, or NULL.
 QUIZ_RECORDS_API char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json);
 QUIZ_RECORDS_API void quiz_recorder_close(quiz_recorder* recorder);

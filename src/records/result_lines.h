@@ -12,6 +12,10 @@ inline constexpr const char* kKeptHereUntilReachable =
 inline constexpr const char* kSpooledLine =
     "Your result is kept on this computer and will be sent when the results store can be "
     "reached.";
+// Once the spooled result has been sent, while the window is still open.
+inline constexpr const char* kSentLine = "Your result was sent: it is now kept on the server.";
+inline constexpr const char* kSentToFileLine =
+    "Your result was sent: it is now kept in the results store.";
 inline constexpr const char* kLostLine =
     "Your result could not be kept on this computer; tell the exam's administrator.";
 

@@ -317,6 +317,37 @@ TEST_F(ServerExamRun, SendSpooledSendsWhatWaitsWithoutTheNextExam) {
             "sent 0\n");
 }
 
+// A result spooled because the server was away is sent while the window is
+// still open, once the server is back (tries spread out by backoff), and
+// the result screen's line says so: without --send-spooled, without the
+// desk's next exam.
+TEST_F(ServerExamRun, ASpooledResultIsSentInTheBackgroundWhileTheWindowIsOpen) {
+  const std::vector<std::string> state = {"XDG_STATE_HOME=" + (folder / "state").string()};
+  stop_server();
+  quiz = std::make_unique<QuizProcess>(
+      state, QuizProcess::Stdout::Capture,
+      std::vector<std::string>{"--bank", (folder / "fire.gift").string(), "--record",
+                               fresh->target(), "--candidate", "Ada", "--screens", "standard"});
+  window = x.find_window("Multiple Choice Quiz");
+  ASSERT_NE(window, 0u) << quiz->read_stderr();
+  settle();
+  start();
+  for (int q = 0; q < 4; ++q) confirm(q % 2);
+  std::this_thread::sleep_for(2s);  // a try or two while the server is away
+  const std::string spooled_screen = settle();
+  start_server();
+  wait_for("SELECT candidate || ' ' || score || '/' || questions FROM attempts", "Ada 2/4", 90s);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (settle() == spooled_screen && std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_NE(settle(), spooled_screen) << "the line under the result changes";
+  EXPECT_TRUE(quiz->running());
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+  EXPECT_EQ(run_without_display({"--send-spooled", "--record", fresh->target()}, state).out,
+            "sent 0\n");
+}
+
 // The room: desk A dies at question 12 and goes silent in the room; the
 // invigilator releases its sitting; the candidate takes it up at desk B with
 // the 12 answers and the time the server counts; extra time granted then

@@ -1,0 +1,46 @@
+#include "desk/spool_resend.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstWait(1000);
+constexpr std::chrono::milliseconds kLongestWait(60000);
+
+}  // namespace
+
+std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random) {
+  const int doublings = std::clamp(tried, 0, 16);
+  const std::chrono::milliseconds ceiling =
+      std::min<std::chrono::milliseconds>(kLongestWait, kFirstWait * (1LL << doublings));
+  std::uniform_int_distribution<long long> drawn(0, ceiling.count());
+  return std::chrono::milliseconds(drawn(random));
+}
+
+SpoolResend::SpoolResend(records::Recorder& recorder)
+    : recorder_(recorder), thread_([this] { run(); }) {}
+
+SpoolResend::~SpoolResend() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void SpoolResend::run() {
+  std::mt19937_64 random{std::random_device{}()};
+  for (int tried = 0;; ++tried) {
+    {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, backoff_wait(tried, random), [this] { return stopping_; })) return;
+    }
+    ++tries_;
+    recorder_.send_spooled();
+    if (recorder_.spooled() == 0) {
+      done_ = true;
+      return;
+    }
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "records/records_client.h"
+
+// The wait before try number `tried` (from 0) after a failed send:
+// exponential backoff with full jitter, drawn evenly between nothing and
+// 1 s doubled per try, at most 60 s. A room of desks that found the server
+// full all at once come back spread out, not all at once again.
+std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random);
+
+// While the window is open, sends what the spool holds for the recorder's
+// target in the background, trying again after each failure, until the
+// spool holds nothing for it. Destroying it stops it (a send under way
+// finishes first: the store bounds it in time).
+class SpoolResend {
+ public:
+  explicit SpoolResend(records::Recorder& recorder);
+  ~SpoolResend();
+  SpoolResend(const SpoolResend&) = delete;
+  SpoolResend& operator=(const SpoolResend&) = delete;
+
+  // Everything the spool held for the target has reached its store.
+  bool done() const { return done_; }
+  int tries() const { return tries_; }
+
+ private:
+  void run();
+
+  records::Recorder& recorder_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::atomic<bool> done_ = false;
+  std::atomic<int> tries_ = 0;
+  std::thread thread_;
+};
