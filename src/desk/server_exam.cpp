@@ -326,16 +326,20 @@ void ServerExam::send_choices(const QuizApp& app) {
 void ServerExam::deliver(const std::string& function, const json& arguments,
                          std::function<void(const ServerLine::Reply&)> then) {
   const ServerJournal journal = *journal_;
-  line_.post([this, journal, function, arguments, then](ServerLine& line) mutable {
+  // Written first, on a thread of its own (the line may be waiting for a
+  // server that does not answer), then sent in the same order.
+  journal_writer_.post([this, journal, function, arguments, then]() mutable {
     try {
       journal.append({function, arguments});
     } catch (const std::exception& e) {
       print_error(std::string("warning: ") + e.what());
     }
-    const auto reply = line.deliver(function, arguments);
-    if (!reply) return;
-    if (function == "submit") journal.remove();
-    if (then) line.reply([then, reply] { then(*reply); });
+    line_.post([journal, function, arguments, then](ServerLine& line) mutable {
+      const auto reply = line.deliver(function, arguments);
+      if (!reply) return;
+      if (function == "submit") journal.remove();
+      if (then) line.reply([then, reply] { then(*reply); });
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/journal_writer.h"
 #include "desk/reading_aloud.h"
 #include "desk/server_journal.h"
 #include "desk/server_line.h"
@@ -71,6 +72,8 @@ class ServerExam {
 
   const Options& options_;
   ServerLine line_;
+  // After the line: gone first, its last writes handing their sends to it.
+  JournalWriter journal_writer_;
   std::optional<Facts> facts_;
   QuizHooks hooks_;
   // The sitting: whose, its id, its questions (without a key), the choices

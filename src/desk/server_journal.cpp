@@ -132,7 +132,7 @@ void ServerJournal::remove() const {
 }
 
 std::vector<std::pair<ServerJournal, ServerJournal::Read>> ServerJournal::left(
-    const std::string& target, const std::string& exam) {
+    const std::string& target, const std::optional<std::string>& exam) {
   std::vector<std::pair<fs::file_time_type, fs::path>> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder(), error)) {
@@ -154,7 +154,7 @@ std::vector<std::pair<ServerJournal, ServerJournal::Read>> ServerJournal::left(
                   " is not a sitting's journal as this program writes them; it is left as it is");
       continue;
     }
-    if (read->heading.target == target && read->heading.exam == exam) {
+    if (read->heading.target == target && (!exam || read->heading.exam == *exam)) {
       found.emplace_back(ServerJournal(path.string()), std::move(*read));
     }
   }

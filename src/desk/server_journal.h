@@ -42,11 +42,12 @@ class ServerJournal {
   void remove() const;
   const std::string& path() const { return path_; }
 
-  // The journals this desk holds for the target's exam, oldest first; a
-  // file that is not a journal as written (edited by hand, cut short) is
-  // left where it is, and named on standard error once.
+  // The journals this desk holds for the target's exam (every exam's
+  // without one), oldest first; a file that is not a journal as written
+  // (edited by hand, cut short) is left where it is, and named on standard
+  // error once.
   static std::vector<std::pair<ServerJournal, Read>> left(const std::string& target,
-                                                          const std::string& exam);
+                                                          const std::optional<std::string>& exam);
 
  private:
   std::string path_;

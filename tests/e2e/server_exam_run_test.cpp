@@ -348,6 +348,27 @@ TEST_F(ServerExamRun, ASpooledResultIsSentInTheBackgroundWhileTheWindowIsOpen) {
             "sent 0\n");
 }
 
+// A sitting submitted while the server was away, its desk closed before the
+// server came back: --send-spooled (the package's timer) sends the journal,
+// once, without the desk's next exam.
+TEST_F(ServerExamRun, SendSpooledSendsAnExamServersJournal) {
+  launch();
+  type("ember-42");
+  act(tabs(1));
+  stop_server();
+  for (int q = 0; q < 4; ++q) confirm(0);
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+  start_server();
+  const Outcome sent =
+      run_without_display({"--send-spooled", "--record", fresh->target()}, desk_env());
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_EQ(sent.out, "sent 1\n");
+  EXPECT_EQ(query("SELECT score || '/' || questions FROM attempts"), "4/4");
+  EXPECT_EQ(run_without_display({"--send-spooled", "--record", fresh->target()}, desk_env()).out,
+            "sent 0\n");
+}
+
 // The room: desk A dies at question 12 and goes silent in the room; the
 // invigilator releases its sitting; the candidate takes it up at desk B with
 // the 12 answers and the time the server counts; extra time granted then
