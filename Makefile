@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 0
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build sanitize-build fuzz-build run test test-main test-sanitized \
-        test-fuzz fuzz bench bench-callgrind package clean
+        test-fuzz fuzz bench bench-burst bench-callgrind package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -74,6 +74,13 @@ bench: build
 	scripts/with-postgres.sh scripts/with-xvfb.sh $(BUILD)/bench/quiz_process_bench \
 	  $(BUILD)/quiz $(BUILD)/bench/quiz_scripted_run
 	scripts/with-postgres.sh bench/export_bench.sh $(BUILD)/quiz
+	$(MAKE) bench-burst
+
+# A room of DESKS desks finishing within a minute, against a stock cluster
+# and through PgBouncer: the attempts stored, when the last was, the retries.
+DESKS ?= 1000
+bench-burst: build
+	scripts/with-postgres.sh bench/burst.sh $(BUILD)/quiz $(BUILD)/bench/quiz_burst $(DESKS) 60
 
 # The same in-process cases as instruction counts (valgrind): slow, but steady.
 bench-callgrind: build

@@ -20,6 +20,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio
   pulseaudio-utils
   strace faketime
+  pgbouncer
   time
 )
 

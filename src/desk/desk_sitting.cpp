@@ -304,7 +304,9 @@ void DeskSitting::poll_saving() {
   // Spooled: sent in the background while the window is open, and the line
   // says so once it is.
   if (saved_note_ && saved_note_->starts_with(records::kSpooledLine) && recorder_) {
-    resend_.emplace(*recorder_);
+    records::Recorder* recorder = recorder_.get();
+    resend_.emplace([recorder] { recorder->send_spooled(); },
+                    [recorder] { return recorder->spooled(); });
     resend_done_.schedule(kResendPollMs);
   }
 }

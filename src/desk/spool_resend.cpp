@@ -17,8 +17,8 @@ std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random) {
   return std::chrono::milliseconds(drawn(random));
 }
 
-SpoolResend::SpoolResend(records::Recorder& recorder)
-    : recorder_(recorder), thread_([this] { run(); }) {}
+SpoolResend::SpoolResend(std::function<void()> send, std::function<int()> spooled)
+    : send_(std::move(send)), spooled_(std::move(spooled)), thread_([this] { run(); }) {}
 
 SpoolResend::~SpoolResend() {
   {
@@ -37,8 +37,8 @@ void SpoolResend::run() {
       if (wake_.wait_for(lock, backoff_wait(tried, random), [this] { return stopping_; })) return;
     }
     ++tries_;
-    recorder_.send_spooled();
-    if (recorder_.spooled() == 0) {
+    send_();
+    if (spooled_() == 0) {
       done_ = true;
       return;
     }

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
 
-#include "records/records_client.h"
 
 // The wait before try number `tried` (from 0) after a failed send:
 // exponential backoff with full jitter, drawn evenly between nothing and
@@ -16,12 +16,13 @@
 std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random);
 
 // While the window is open, sends what the spool holds for the recorder's
-// target in the background, trying again after each failure, until the
-// spool holds nothing for it. Destroying it stops it (a send under way
-// finishes first: the store bounds it in time).
+// target in the background (send), trying again after each failure, until
+// the spool holds nothing for it (spooled, the count waiting, is 0).
+// Destroying it stops it (a send under way finishes first: the store
+// bounds it in time).
 class SpoolResend {
  public:
-  explicit SpoolResend(records::Recorder& recorder);
+  SpoolResend(std::function<void()> send, std::function<int()> spooled);
   ~SpoolResend();
   SpoolResend(const SpoolResend&) = delete;
   SpoolResend& operator=(const SpoolResend&) = delete;
@@ -33,7 +34,8 @@ class SpoolResend {
  private:
   void run();
 
-  records::Recorder& recorder_;
+  std::function<void()> send_;
+  std::function<int()> spooled_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
