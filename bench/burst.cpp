@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -66,21 +68,34 @@ int main(int argc, char** argv) {
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
 
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("quiz-burst-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("quiz-burst-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::atomic<int> first_try{0}, retries{0}, failed{0};
   std::atomic<long long> last_submit_ns{0};
+  std::mutex why_mutex;
+  std::map<std::string, int> why;
   const auto begun = Clock::now();
   std::vector<std::thread> room;
   std::mt19937_64 seeds(2027);
   for (int desk = 0; desk < desks; ++desk) {
-    const auto moment = std::chrono::milliseconds(
-        std::uniform_int_distribution<long long>(0, spread / 1ms)(seeds));
+    const auto moment =
+        std::chrono::milliseconds(std::uniform_int_distribution<long long>(0, spread / 1ms)(seeds));
     room.emplace_back([&, desk, moment] {
       try {
-        Recorder recorder(target, Spool((folder / ("desk-" + std::to_string(desk))).string()),
-                          [](const std::string&) {}, {}, Recorder::StoreCheck::kLater);
+        // The store opened as the recorder opens it; why it could not be, counted.
+        const auto opener = [&](const std::string& t) -> std::unique_ptr<AttemptStore> {
+          try {
+            return open_store(t, StoreAccess::kWrite);
+          } catch (const StoreError& e) {
+            const std::lock_guard lock(why_mutex);
+            ++why[std::string(e.what()).substr(0, 90)];
+            throw;
+          }
+        };
+        Recorder recorder(
+            target, Spool((folder / ("desk-" + std::to_string(desk))).string()),
+            [](const std::string&) {}, opener, Recorder::StoreCheck::kLater);
         const Attempt attempt = sample_attempt("desk " + std::to_string(desk), 30, 20);
         std::this_thread::sleep_until(begun + moment);
         const long long at = (Clock::now() - begun) / 1ns;
@@ -119,8 +134,10 @@ int main(int argc, char** argv) {
   const int distinct =
       std::atoi(first_value(watch, "SELECT count(DISTINCT candidate) FROM attempts").c_str());
   const auto last_submit = std::chrono::nanoseconds(last_submit_ns.load());
-  std::printf("desks %d, attempts stored %d (%d candidates), kept at the first try %d, retries %d\n",
-              desks, stored, distinct, first_try.load(), retries.load());
+  std::printf(
+      "desks %d, attempts stored %d (%d candidates), kept at the first try %d, retries %d\n", desks,
+      stored, distinct, first_try.load(), retries.load());
+  for (const auto& [message, count] : why) std::printf("  %d times: %s\n", count, message.c_str());
   bool within = false;
   if (all_stored) {
     const double after = seconds(*all_stored - last_submit);
@@ -141,9 +158,10 @@ int main(int argc, char** argv) {
         " ended_by, bank_sha256, score, questions, percent) VALUES ('" +
         a.id + "', 'floor', now(), now(), 'confirm', 'x', 20, 30, '66.67%');";
     for (std::size_t q = 0; q < a.answers.size(); ++q) {
-      sql += "INSERT INTO floor_answers (attempt_id, position, prompt, chosen, correct_answer,"
-             " is_correct) VALUES ('" +
-             a.id + "', " + std::to_string(q) + ", 'Q', 'a', 'a', true);";
+      sql +=
+          "INSERT INTO floor_answers (attempt_id, position, prompt, chosen, correct_answer,"
+          " is_correct) VALUES ('" +
+          a.id + "', " + std::to_string(q) + ", 'Q', 'a', 'a', true);";
     }
     sql += "COMMIT;";
     PQclear(PQexec(watch, sql.c_str()));

@@ -104,8 +104,10 @@ PostgresStore::PostgresStore(const std::string& target) {
   // A server that answers but will not take us (a refused login, no such
   // database) never will; one that does not answer, or that is starting or
   // shutting down (PQPING_REJECT), may later.
+  // A full server is not asked again (the ask would be one more connection).
+  if (is_full(message)) throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + message);
   const PGPing ping = PQpingParams(kKeywords, values, 1);
-  const bool never = (ping == PQPING_OK || ping == PQPING_NO_ATTEMPT) && !is_full(message);
+  const bool never = ping == PQPING_OK || ping == PQPING_NO_ATTEMPT;
   throw StoreError(never ? StoreFailure::kUnusable : StoreFailure::kUnavailable,
                    "PostgreSQL: " + message);
 }
