@@ -71,8 +71,8 @@ int release_sitting(const Invocation& call) {
   const auto reply = called(*o.release, "release", {*o.attempt, reason_of(o)});
   if (!reply) return 1;
   const std::string who = reply->value("candidate", "");
-  return write_out("released " + *o.attempt + ": " + who + " goes on at the desk where " + who +
-                   " starts the exam again\n");
+  return write_out("released " + *o.attempt + ": " + who +
+                   " goes on at any desk by starting the exam again there\n");
 }
 
 // --end-sitting TARGET --attempt ID.
