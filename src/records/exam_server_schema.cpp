@@ -460,8 +460,9 @@ constexpr const char* kFunctions[] = {
             FROM published_exams e WHERE e.exam_id = s.exam_id;
          RETURN quiz_result_json(s);
        END $$)",
-    // The room: every sitting begun today or not yet finished, newest
-    // last. Silent: not heard from for 45 seconds.
+    // The room: every sitting begun in the last day (an evening's exam
+    // stays in view past midnight) or not yet finished, newest last.
+    // Silent: not heard from for 45 seconds.
     R"(CREATE OR REPLACE FUNCTION quiz_room()
          RETURNS TABLE (attempt_id uuid, candidate text, desk text, exam text,
                         started_at timestamptz, answered bigint, questions int,
@@ -483,7 +484,7 @@ constexpr const char* kFunctions[] = {
                 a.score, a.percent, a.passed
            FROM sittings s JOIN published_exams e ON e.exam_id = s.exam_id
            LEFT JOIN attempts a ON a.attempt_id = s.attempt_id
-          WHERE s.started_at >= date_trunc('day', quiz_now()) OR s.submitted_at IS NULL
+          WHERE s.started_at > quiz_now() - interval '1 day' OR s.submitted_at IS NULL
           ORDER BY s.started_at, s.attempt_id $$)",
     // PostgreSQL lets anyone execute a new function: these, no one but
     // their owner, until the desks' role is granted its own.

@@ -131,6 +131,21 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
     EXPECT_EQ(query(sql), value) << sql;
   }
 
+  // An exam of the bank file kept with --record, sat by keyboard (right,
+  // wrong, right, wrong) while the server is stopped: its result is spooled.
+  void sit_bank_exam_with_the_server_away(const std::vector<std::string>& state) {
+    stop_server();
+    quiz = std::make_unique<QuizProcess>(
+        state, QuizProcess::Stdout::Capture,
+        std::vector<std::string>{"--bank", (folder / "fire.gift").string(), "--record",
+                                 fresh->target(), "--candidate", "Ada", "--screens", "standard"});
+    window = x.find_window("Multiple Choice Quiz");
+    ASSERT_NE(window, 0u) << quiz->read_stderr();
+    settle();
+    start();
+    for (int q = 0; q < 4; ++q) confirm(q % 2);
+  }
+
   static void stop_server() {
     command_output("pg_ctlcluster \"$PGVERSION\" regress stop -m fast 2>&1");
   }
@@ -294,16 +309,7 @@ TEST_F(ServerExamRun, TheCountdownFollowsTheServersClock) {
 // desk's next exam; sent once.
 TEST_F(ServerExamRun, SendSpooledSendsWhatWaitsWithoutTheNextExam) {
   const std::vector<std::string> state = {"XDG_STATE_HOME=" + (folder / "state").string()};
-  stop_server();
-  quiz = std::make_unique<QuizProcess>(
-      state, QuizProcess::Stdout::Capture,
-      std::vector<std::string>{"--bank", (folder / "fire.gift").string(), "--record",
-                               fresh->target(), "--candidate", "Ada", "--screens", "standard"});
-  window = x.find_window("Multiple Choice Quiz");
-  ASSERT_NE(window, 0u) << quiz->read_stderr();
-  settle();
-  start();
-  for (int q = 0; q < 4; ++q) confirm(q % 2);
+  ASSERT_NO_FATAL_FAILURE(sit_bank_exam_with_the_server_away(state));
   x.request_close(window);
   ASSERT_EQ(quiz->wait(), 0);
   start_server();
@@ -323,16 +329,7 @@ TEST_F(ServerExamRun, SendSpooledSendsWhatWaitsWithoutTheNextExam) {
 // desk's next exam.
 TEST_F(ServerExamRun, ASpooledResultIsSentInTheBackgroundWhileTheWindowIsOpen) {
   const std::vector<std::string> state = {"XDG_STATE_HOME=" + (folder / "state").string()};
-  stop_server();
-  quiz = std::make_unique<QuizProcess>(
-      state, QuizProcess::Stdout::Capture,
-      std::vector<std::string>{"--bank", (folder / "fire.gift").string(), "--record",
-                               fresh->target(), "--candidate", "Ada", "--screens", "standard"});
-  window = x.find_window("Multiple Choice Quiz");
-  ASSERT_NE(window, 0u) << quiz->read_stderr();
-  settle();
-  start();
-  for (int q = 0; q < 4; ++q) confirm(q % 2);
+  ASSERT_NO_FATAL_FAILURE(sit_bank_exam_with_the_server_away(state));
   std::this_thread::sleep_for(2s);  // a try or two while the server is away
   const std::string spooled_screen = settle();
   start_server();
