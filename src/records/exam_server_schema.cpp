@@ -449,7 +449,8 @@ constexpr const char* kFunctions[] = {
             FROM published_exams e WHERE e.exam_id = s.exam_id;
          RETURN json_build_object('attempt_id', s.attempt_id, 'candidate', s.candidate);
        END $$)",
-    // The invigilator's: a sitting ended now and marked as it stands.
+    // The invigilator's: a sitting ended now and marked as it stands. Its
+    // figures only: the key is no invigilator's to read.
     R"(CREATE OR REPLACE FUNCTION quiz_end_sitting(attempt uuid, why text) RETURNS json
          LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
        DECLARE
@@ -458,7 +459,10 @@ constexpr const char* kFunctions[] = {
          PERFORM quiz_close_sitting(s, 'invigilator');
          PERFORM quiz_room_action('end', s, e.title, s.candidate, NULL, why)
             FROM published_exams e WHERE e.exam_id = s.exam_id;
-         RETURN quiz_result_json(s);
+         RETURN (SELECT json_build_object('attempt_id', a.attempt_id, 'score', a.score,
+                                          'questions', a.questions, 'percent', a.percent,
+                                          'passed', a.passed, 'ended_by', a.ended_by)
+                   FROM attempts a WHERE a.attempt_id = s.attempt_id);
        END $$)",
     // The room: every sitting begun in the last day (an evening's exam
     // stays in view past midnight) or not yet finished, newest last.

@@ -436,6 +436,7 @@ TEST_F(ExamRoom, AnEndedSittingAndOneOverTime) {
   ASSERT_TRUE(ended.ok) << ended.value;
   EXPECT_EQ(json::parse(ended.value)["ended_by"], "invigilator");
   EXPECT_EQ(json::parse(ended.value)["score"], 1);
+  EXPECT_FALSE(json::parse(ended.value).contains("key")) << "the key is no invigilator's";
   EXPECT_EQ(json::parse(as_desk("SELECT quiz_heartbeat($1)", {id}).value)["submitted"], true);
   EXPECT_EQ(submit(id)["ended_by"], "invigilator");
   for (const std::string call : {"quiz_end_sitting", "quiz_release"}) {
