@@ -350,6 +350,30 @@ std::optional<int> time_limit_minutes(const std::string& value) {
   return plain_number<int>(value, 1, 600);
 }
 
+namespace {
+
+// Options that only mean something beside another one.
+void check_option_pairs(const Options& options) {
+  if (options.bank_format && !options.bank) {
+    throw UsageError("option '--bank-format' needs '--bank'");
+  }
+  if (options.output && !options.report) {
+    throw UsageError("option '--output' needs '--report'");
+  }
+  if (options.once && !options.room) throw UsageError("option '--once' needs '--room'");
+  if (options.minutes && !options.grant_time) {
+    throw UsageError("option '--minutes' needs '--grant-time'");
+  }
+  if (options.attempt && !options.release && !options.end_sitting) {
+    throw UsageError("option '--attempt' needs '--release' or '--end-sitting'");
+  }
+  if (options.reason && !options.grant_time && !options.release && !options.end_sitting) {
+    throw UsageError("option '--reason' needs '--grant-time', '--release' or '--end-sitting'");
+  }
+}
+
+}  // namespace
+
 Options parse_options(const std::vector<std::string>& args) {
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
@@ -390,22 +414,7 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   if (optind < argc) throw UsageError("unexpected argument '" + copies[optind] + "'");
-  if (options.bank_format && !options.bank) {
-    throw UsageError("option '--bank-format' needs '--bank'");
-  }
-  if (options.output && !options.report) {
-    throw UsageError("option '--output' needs '--report'");
-  }
-  if (options.once && !options.room) throw UsageError("option '--once' needs '--room'");
-  if (options.minutes && !options.grant_time) {
-    throw UsageError("option '--minutes' needs '--grant-time'");
-  }
-  if (options.attempt && !options.release && !options.end_sitting) {
-    throw UsageError("option '--attempt' needs '--release' or '--end-sitting'");
-  }
-  if (options.reason && !options.grant_time && !options.release && !options.end_sitting) {
-    throw UsageError("option '--reason' needs '--grant-time', '--release' or '--end-sitting'");
-  }
+  check_option_pairs(options);
   if (options.bank && !options.bank_format) {
     options.bank_format = bank_format_of_path(*options.bank);
     options.bank_format_from_name = true;

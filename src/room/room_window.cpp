@@ -111,24 +111,22 @@ void RoomWindow::show(const std::string& json_text, const std::string& fault) {
   localtime_r(&t, &local);
   std::strftime(now, sizeof now, "%H:%M:%S", &local);
   if (!fault.empty()) return say("Not updated at " + std::string(now) + ": " + fault);
-  std::map<std::string, RoomRow> rows;
+  std::vector<RoomRow> in_order;  // the server's: by start
   try {
-    for (const json& sitting : json::parse(json_text)) {
-      RoomRow row = room_row(sitting);
-      rows.emplace(row.attempt_id, std::move(row));
-    }
+    for (const json& sitting : json::parse(json_text)) in_order.push_back(room_row(sitting));
   } catch (const std::exception& e) {
     return say(std::string("The server's room could not be read: ") + e.what());
   }
   const std::string selected = std::string(tk_.call(table_, "selection").str());
   tk_.call(table_, "delete", tk_.call(table_, "children", ""));
-  // In the server's order: by start.
-  for (const json& sitting : json::parse(json_text)) {
-    const RoomRow& row = rows.at(sitting.at("attempt_id").get<std::string>());
+  std::map<std::string, RoomRow> rows;
+  for (RoomRow& row : in_order) {
     tk::Obj values = tk::list(row.cells[0], row.cells[1], row.cells[2], row.cells[3], row.cells[4],
                               row.cells[5]);
     tk_.call(table_, "insert", "", "end", "-id", row.attempt_id, "-text",
              row.candidate + " \u2014 " + row.exam, "-values", values, "-tags", row.tag);
+    const std::string id = row.attempt_id;
+    rows.emplace(id, std::move(row));
   }
   if (!selected.empty() && rows.contains(selected)) tk_.call(table_, "selection", "set", selected);
   rows_ = std::move(rows);
