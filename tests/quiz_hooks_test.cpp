@@ -225,7 +225,7 @@ TEST_F(QuizHooksTest, ResumeGoesOnOnlyUnderTheSittingsOwnName) {
 
 TEST_F(QuizHooksTest, AnIntroNoteStandsAboveTheStartButton) {
   QuizHooks hooks;
-  hooks.intro_note = "An unfinished exam of Ada was kept as abandoned.";
+  hooks.intro_note.emplace("An unfinished exam of Ada was kept as abandoned.");
   start_with(std::move(hooks));
   ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Label", "Button"}));
   EXPECT_EQ(text(children().at(2)), "An unfinished exam of Ada was kept as abandoned.");

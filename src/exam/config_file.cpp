@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -100,6 +101,9 @@ void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
     if (file.allow_seed && file.path != machine) {
       fail(file.path, file.allow_seed_line, "only " + machine + " may allow a seed");
     }
+    if (file.kiosk_exit_code_sha256 && file.path != machine) {
+      fail(file.path, file.kiosk_exit_line, "only " + machine + " may hold a kiosk's exit code");
+    }
     if (file.locked.empty()) continue;
     if (file.path != machine) {
       fail(file.path, file.lock_line, "only " + machine + " may lock keys");
@@ -120,17 +124,37 @@ void check_locks(const Options& options, const std::vector<ConfigFile>& files) {
   }
 }
 
-// The keys about the file's own standing rather than an option: "lock" and
-// "allow-seed", each once (only the machine's file may hold them).
+// 64 hexadecimal digits, in lower case; nothing otherwise.
+std::optional<std::string> sha256_text(const std::string& value) {
+  if (value.size() != 64 ||
+      value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return std::nullopt;
+  }
+  std::string lower = value;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The keys about the file's own standing rather than an option: "lock",
+// "allow-seed" and "kiosk-exit-code-sha256", each once (only the machine's
+// file may hold them).
 void read_machine_key(ConfigFile& file, const std::string& key,
                       const ConfigFile::Setting& setting) {
-  int& line = key == "lock" ? file.lock_line : file.allow_seed_line;
+  int& line = key == "lock"         ? file.lock_line
+              : key == "allow-seed" ? file.allow_seed_line
+                                    : file.kiosk_exit_line;
   if (line != 0) {
     fail(file.path, setting.line, "'" + key + "' is already set on line " + std::to_string(line));
   }
   line = setting.line;
   if (key == "lock") {
     file.locked = locked_keys(file.path, setting.line, setting.value);
+  } else if (key == "kiosk-exit-code-sha256") {
+    file.kiosk_exit_code_sha256 = sha256_text(setting.value);
+    if (!file.kiosk_exit_code_sha256) {
+      fail(file.path, setting.line,
+           "'kiosk-exit-code-sha256' needs the code's SHA-256 as 64 hexadecimal digits");
+    }
   } else if (setting.value == "yes" || setting.value == "no") {
     file.allow_seed = setting.value == "yes";
   } else {
@@ -213,7 +237,9 @@ void read_setting(Reading& r, std::string_view line, int number) {
   if (equals == std::string_view::npos) fail(path, number, "expected 'key = value'");
   const std::string key(trim_blanks(line.substr(0, equals)));
   ConfigFile::Setting setting{std::string(trim_blanks(line.substr(equals + 1))), number};
-  if (key == "lock" || key == "allow-seed") return read_machine_key(r.file, key, setting);
+  if (key == "lock" || key == "allow-seed" || key == "kiosk-exit-code-sha256") {
+    return read_machine_key(r.file, key, setting);
+  }
   if (key == "candidate") {
     fail(path, number,
          "'candidate' cannot be set in a file; give --candidate, or let the first screen ask");
@@ -245,7 +271,7 @@ void read_setting(Reading& r, std::string_view line, int number) {
 }  // namespace
 
 ConfigFile parse_config(std::string_view text, const std::string& path, FileKind kind) {
-  Reading r{{path, {}, {}, 0, std::nullopt, 0, kind == FileKind::kExam, {}},
+  Reading r{{path, {}, {}, 0, std::nullopt, 0, kind == FileKind::kExam, {}, std::nullopt, 0},
             kind,
             kind == FileKind::kExam ? std::filesystem::path(path).parent_path().string() : "",
             {},
@@ -337,6 +363,18 @@ void check_seed(const Options& options, const std::vector<ConfigFile>& files) {
   throw ConfigError("option '--seed' with '--record' needs 'allow-seed = yes' in " + machine);
 }
 
+// A kiosk the invigilator could not end would hold its desk until the power
+// went: it needs the code, and takes it from the machine's file alone.
+void take_kiosk_exit_code(Options& options, const std::vector<ConfigFile>& files) {
+  const std::string machine = machine_config_path();
+  for (const ConfigFile& file : files) {
+    if (file.path == machine) options.kiosk_exit_code_sha256 = file.kiosk_exit_code_sha256;
+  }
+  if (options.kiosk.value_or(false) && !options.kiosk_exit_code_sha256) {
+    throw ConfigError("kiosk mode needs 'kiosk-exit-code-sha256' in " + machine);
+  }
+}
+
 }  // namespace
 
 std::vector<ConfigFile> configuration_files(const Options& options) {
@@ -376,4 +414,5 @@ void apply_config(Options& options, const std::vector<ConfigFile>& files) {
     }
   }
   check_seed(options, files);
+  take_kiosk_exit_code(options, files);
 }

@@ -31,6 +31,10 @@ struct ConfigFile {
   // An exam file: its own keys besides the rules (title, intro, ...).
   bool exam_file = false;
   ExamDescription described;
+  // "kiosk-exit-code-sha256 = HEX": the invigilator's exit code of a kiosk,
+  // as its SHA-256 in lower-case hex; only the machine's file may hold it.
+  std::optional<std::string> kiosk_exit_code_sha256;
+  int kiosk_exit_line = 0;
 };
 
 // A file that cannot be used; what() is "PATH:LINE: what is wrong", or
@@ -72,6 +76,7 @@ std::vector<ConfigFile> configuration_files(const Options& options);
 // precedence first: the exam file, the user's, then the machine's. A bank and its format
 // come from the same place. Throws ConfigError when the command line or the
 // user's file sets a key the machine's file locks, or a file other than the
-// machine's locks keys or allows a seed; and when --seed would choose the
-// order of a recorded attempt that the machine's file does not allow.
+// machine's locks keys, allows a seed or holds a kiosk's exit code; when
+// --seed would choose the order of a recorded attempt that the machine's
+// file does not allow; and for a kiosk without an exit code.
 void apply_config(Options& options, const std::vector<ConfigFile>& files);

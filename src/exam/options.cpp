@@ -291,6 +291,31 @@ const OptionRow kOptions[] = {
        return std::nullopt;
      },
      [](const Options& o) { return o.zoom.has_value(); }},
+    {"kiosk", nullptr, true,
+     "lock the desk to the exam: full screen, on top,\n"
+     "every key and click its own, no copy or paste, no\n"
+     "close before the result; the next candidate\n"
+     "follows; Ctrl+Shift+Q asks for the invigilator's\n"
+     "exit code (kiosk-exit-code-sha256 in the\n"
+     "machine's file); in a file: kiosk = yes or no",
+     [](Options& o, const std::string& v) -> Fault {
+       if (v.empty() || v == "yes" || v == "no") {
+         o.kiosk = v != "no";
+         return std::nullopt;
+       }
+       return "needs yes or no, not '" + v + "'";
+     },
+     [](const Options& o) { return o.kiosk.has_value(); }},
+    {"kiosk-next-after", "SECONDS", true,
+     "with --kiosk: the result stays SECONDS (10 to\n"
+     "3600, 120 without it) before the intro returns\n"
+     "for the next candidate",
+     [](Options& o, const std::string& v) -> Fault {
+       o.kiosk_next_after = plain_number<int>(v, 10, 3600);
+       if (!o.kiosk_next_after) return "needs seconds from 10 to 3600, not '" + v + "'";
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.kiosk_next_after.has_value(); }},
     {"errors-in-window", nullptr, false,
      "show what ends the program before its window in\n"
      "a dialog too (the desktop entry starts it so)",

@@ -46,6 +46,11 @@ struct Options {
   std::optional<int> minutes;                 // extra time granted, 1 to 1440
   std::optional<std::string> reason;          // why, kept with what the room did
   std::optional<int> time_limit;              // minutes, 1 to 600
+  std::optional<bool> kiosk;                  // the desk locked to the exam, candidate after candidate
+  std::optional<int> kiosk_next_after;        // seconds the result stays, 10 to 3600
+  // The SHA-256 (hex) of the invigilator's code that ends a kiosk: the
+  // machine's file alone may hold it.
+  std::optional<std::string> kiosk_exit_code_sha256;
   std::optional<std::string> certificate;     // a folder for completion certificates
   std::optional<std::string> bank;            // a question bank file
   std::optional<BankFormat> bank_format;      // its format, when given or told by its name

@@ -83,6 +83,7 @@ QuizApp::~QuizApp() {
     tk_.delete_command(*command);
   }
   if (!resume_command_.empty()) tk_.delete_command(resume_command_);
+  if (!next_candidate_command_.empty()) tk_.delete_command(next_candidate_command_);
   if (hooks_.answer_keys) unbind_answer_keys();
   if (!option_chosen_command_.empty()) tk_.delete_command(option_chosen_command_);
   delete_option_indicators();

@@ -98,6 +98,9 @@ struct QuizHooks {
   // screen says the exam has ended, and shows the score and the
   // sheet once QuizApp::show_result gives them.
   bool result_awaited = false;
+  // A "Next candidate" button at the foot of the result screen, which
+  // calls it (a kiosk desk's, to seat the next candidate).
+  std::function<void()> next_candidate;
 };
 
 // The quiz: its state and its three screens (intro, question, result), all
@@ -193,6 +196,7 @@ class QuizApp {
   void clear_for_next_screen();
   // The result screen's parts (result_screen.cpp).
   void display_score();
+  void display_next_candidate();
   void display_answer_sheet();
   void display_sheet_entry(const std::string& sheet, int number);
   void build_question(const std::string& body, const std::string& buttons);
@@ -306,6 +310,7 @@ class QuizApp {
   std::string answer_key_command_;
   std::string option_chosen_command_;
   std::string review_command_, submit_command_, go_to_command_;
+  std::string next_candidate_command_;
   std::string indicator_off_, indicator_on_;  // images, made on first use
   // The question screen's option buttons, in order.
   std::vector<std::string> option_buttons_;

@@ -49,6 +49,7 @@ void QuizApp::display_result() {
     tk_.call("pack", line, "-pady", tk::list(px(10), 0));
     if (hooks_.listener) result_lines_.emplace_back(kTimeUpLine);
   }
+  if (hooks_.next_candidate) display_next_candidate();
   note_label_.reset();
   if (result_note_) {
     note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", arial_12_, "-fg",
@@ -59,6 +60,17 @@ void QuizApp::display_result() {
   // Each build lists the prompts; the awaited result drawn later does not again.
   if (!listed_) listing_out_.write(prompt_listing(questions_));
   fit_window_.schedule();
+}
+
+// At the foot of the screen, below the note.
+void QuizApp::display_next_candidate() {
+  if (next_candidate_command_.empty()) {
+    next_candidate_command_ = tk_.create_command([this](tk::Args) { hooks_.next_candidate(); });
+  }
+  const auto next =
+      tk_.create("button", master, "-text", "Next candidate", "-font", arial_14_, "-padx", px(10),
+                 "-pady", px(5), "-command", next_candidate_command_);
+  tk_.call("pack", next, "-side", "bottom", "-pady", px(10));
 }
 
 // Before the result comes from elsewhere: the answers are in, no score yet.

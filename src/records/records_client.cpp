@@ -273,22 +273,18 @@ void init_store(const std::string& target) {
   if (module().init_store(target.c_str(), &error) != QUIZ_RECORDS_OK) throw Refused(take(error));
 }
 
-namespace {
-
-std::string sha256_of(const std::string& text) {
+std::string sha256_hex_of(const std::string& text) {
   char* hex = module().sha256_hex(text.data(), text.size());
   if (hex == nullptr) throw Refused("SHA-256 failed");
   return take(hex);
 }
 
-}  // namespace
-
 std::string bank_identity(std::span<const Question> questions) {
-  return sha256_of(canonical_bank_text(questions));
+  return sha256_hex_of(canonical_bank_text(questions));
 }
 
 std::string exam_identity(const ExamDescription& exam, const std::string& bank_identity) {
-  return sha256_of(exam_identity_text(exam, bank_identity));
+  return sha256_hex_of(exam_identity_text(exam, bank_identity));
 }
 
 }  // namespace records

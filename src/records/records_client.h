@@ -126,6 +126,8 @@ class ExamServer {
 };
 // SHA-256 of the bank's canonical text: its identity in the records.
 std::string bank_identity(std::span<const Question> questions);
+// SHA-256 of text, in lower-case hex.
+std::string sha256_hex_of(const std::string& text);
 // SHA-256 of what an exam file sets with its bank's identity: the exam's id.
 std::string exam_identity(const ExamDescription& exam, const std::string& bank_identity);
 
