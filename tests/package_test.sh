@@ -37,6 +37,17 @@ grep -q " ./usr/lib/systemd/user/timers.target.wants/quiz-send-spooled.timer -> 
 dpkg -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/quiz.desktop"
 
+# The kiosk session a display manager offers, the program it runs, and the
+# examples that lock the rest of the desk.
+session="$work/root/usr/share/xsessions/quiz-kiosk.desktop"
+desktop-file-validate "$session"
+session_exec=$(sed -n 's/^Exec=//p' "$session")
+[ -x "$work/root$session_exec" ] || fail "the kiosk session's $session_exec is not in the package"
+grep -q '^ */usr/bin/quiz --kiosk' "$work/root$session_exec" || fail "the kiosk session runs no kiosk"
+for example in README quiz.conf lightdm.conf gdm3-custom.conf xorg.conf logind.conf; do
+  [ -s "$work/root/usr/share/doc/quiz/examples/kiosk/$example" ] || fail "no kiosk example $example"
+done
+
 # Debian's own checks: no error and no warning from lintian (no overrides),
 # and AppStream metadata a software centre accepts.
 lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
