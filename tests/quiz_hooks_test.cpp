@@ -98,6 +98,26 @@ TEST_F(QuizHooksTest, TheFinishedAttemptIsReportedOnceAndItsLineShown) {
   }
 }
 
+// A kiosk's result screen: "Next candidate" at its very foot, below the
+// note, calling the hook each time it is pressed.
+TEST_F(QuizHooksTest, NextCandidateStandsAtTheFootOfTheResult) {
+  int called = 0;
+  QuizHooks hooks;
+  hooks.finished = [](const QuizApp&) -> std::optional<std::string> { return "Kept."; };
+  hooks.next_candidate = [&] { ++called; };
+  start_with(std::move(hooks));
+  press("Start Quiz and Your Timer");
+  for (int i = 0; i < 30; ++i) press("Confirm");
+  ASSERT_EQ(classes_of_children(),
+            (std::vector<std::string>{"Label", "Label", "Label", "Button", "Label", "Frame"}));
+  EXPECT_EQ(text(children().at(3)), "Next candidate");
+  EXPECT_EQ(pack_info(children().at(3))["-side"], "bottom");
+  EXPECT_EQ(called, 0);
+  press("Next candidate");
+  press("Next candidate");
+  EXPECT_EQ(called, 2);
+}
+
 // With a pass mark the result screen says, under the score, whether it was
 // reached: in green or red, in the score line's font; at the boundary the
 // percentage as shown decides.

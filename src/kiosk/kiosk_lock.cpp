@@ -76,16 +76,19 @@ void KioskLock::take_grab() {
       return;
     }
   }
-  keep_focus();
+  keep_focus(current);
 }
 
 // Keys reach the grab's window, but the toolkit hands them only to the
-// focus it believes it has: a window manager that gave the focus to another
-// window (on a click, or asked to by a program) has it taken back.
-void KioskLock::keep_focus() {
-  if (!tk_.call("focus", "-displayof", ".").str().empty()) return;
-  std::string last(tk_.call("focus", "-lastfor", ".").str());
-  tk_.call("focus", "-force", last.empty() ? "." : last);
+// focus it believes it has, and drops them outside the grab's window: a
+// window manager that gave the focus to another window (asked to by a
+// program, say) has it taken back, to the grab's window (a dialog's).
+void KioskLock::keep_focus(const std::string& grab_window) {
+  const std::string top(tk_.call("winfo", "toplevel", grab_window).str());
+  const std::string focus(tk_.call("focus", "-displayof", ".").str());
+  if (!focus.empty() && tk_.call("winfo", "toplevel", focus).str() == top) return;
+  const std::string last(tk_.call("focus", "-lastfor", top).str());
+  tk_.call("focus", "-force", last.empty() ? top : last);
 }
 
 void KioskLock::turn_off_copy_and_paste() {

@@ -26,7 +26,7 @@ class KioskLock {
 
  private:
   void take_grab();
-  void keep_focus();
+  void keep_focus(const std::string& grab_window);
   void turn_off_copy_and_paste();
 
   tk::Interp& tk_;

@@ -340,6 +340,44 @@ TEST_F(ConfigFiles, ASeedForARecordedAttemptIsTheMachinesToAllow) {
   }
 }
 
+// A kiosk is the machine's to lock on, and its exit code the machine's to
+// hold: a candidate's own file could otherwise set a code they know.
+TEST_F(ConfigFiles, AKioskAndItsExitCodeAreTheMachinesToSet) {
+  const std::string code = "kiosk-exit-code-sha256 = " + std::string(64, 'a') + "\n";
+  const std::string upper = "kiosk-exit-code-sha256 = " + std::string(64, 'A') + "\n";
+  const std::vector<std::string> kiosk = {"--kiosk", "--export-bank", "json"};
+  const std::vector<std::string> plain = {"--export-bank", "json"};
+  struct Case {
+    std::string machine_file;
+    std::string user_file;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"", "", kiosk, 2, "kiosk mode needs 'kiosk-exit-code-sha256' in"},
+      {"kiosk = yes\n", "", plain, 2, "kiosk mode needs 'kiosk-exit-code-sha256' in"},
+      {code, "", kiosk, 0, ""},
+      {upper, "kiosk = yes\n", plain, 0, ""},
+      {"", code, kiosk, 2, "may hold a kiosk's exit code"},
+      {"kiosk-exit-code-sha256 = 0123\n", "", kiosk, 2, "needs the code's SHA-256 as 64"},
+      {code + code, "", kiosk, 2, "'kiosk-exit-code-sha256' is already set on line 1"},
+      {"kiosk = maybe\n", "", plain, 2, "'kiosk' needs yes or no, not 'maybe'"},
+      {code + "kiosk-next-after = 5\n", "", kiosk, 2, "'kiosk-next-after' needs seconds from 10"},
+      {code + "kiosk = yes\nlock = kiosk\n", "kiosk = no\n", plain, 2, "kiosk is locked by"},
+      {code + "kiosk = yes\nlock = kiosk\n", "", kiosk, 2, "kiosk is locked by"},
+      {code + "kiosk = yes\nlock = kiosk\n", "", plain, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine_file + "|" + c.user_file + "|" + c.args[0]);
+    machine(c.machine_file);
+    user(c.user_file);
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+}
+
 }  // namespace
 
 namespace {
