@@ -36,6 +36,12 @@ KioskLock::KioskLock(tk::Interp& tk) : tk_(tk) {
   grab_called_command_ = tk_.create_command([this](tk::Args) {
     if (!own_grab_call_) hold_.schedule(0);
   });
+  // The X server ends a grab whose window is unmapped (made an icon, say),
+  // without the toolkit knowing: taken again once the window is back.
+  unmapped_command_ = tk_.create_command([this](tk::Args args) {
+    if (tk::Obj(tk::word(args, 0)).str() == ".") grab_lost_ = true;
+  });
+  tk_.call("bind", ".", "<Unmap>", tk::list(unmapped_command_, "%W"));
   tk_.call("trace", "add", "execution", "grab", "leave", grab_called_command_);
   hold_.schedule(0);
 }
@@ -44,6 +50,8 @@ KioskLock::~KioskLock() {
   hold_.cancel();
   tk_.call("trace", "remove", "execution", "grab", "leave", grab_called_command_);
   tk_.delete_command(grab_called_command_);
+  if (tk_.exists(".")) tk_.call("bind", ".", "<Unmap>", "");
+  tk_.delete_command(unmapped_command_);
   if (tk_.exists(".")) {
     tk_.call("grab", "release", ".");
     clear_selections();
@@ -65,6 +73,13 @@ void KioskLock::take_grab() {
   hold_.schedule(kHoldEveryMs);
   if (!tk_.exists(".")) return;
   const OwnGrabCall own(own_grab_call_);
+  // A window made an icon (a program can ask the window manager to) loses
+  // its grab and cannot take it again: it comes back first.
+  if (tk_.call("wm", "state", ".").str() == "iconic") tk_.call("wm", "deiconify", ".");
+  if (grab_lost_ && tk_.call("winfo", "viewable", ".").str() == "1") {
+    grab_lost_ = false;
+    tk_.call("grab", "release", ".");
+  }
   std::string current(tk_.call("grab", "current", ".").str());
   if (current.empty()) current = ".";
   if (tk_.call("grab", "status", current).str() != "global") {

@@ -31,6 +31,7 @@ class KioskLock {
 
   tk::Interp& tk_;
   bool own_grab_call_ = false;  // the trace on grab ignores the lock's own calls
-  std::string ignore_command_, grab_called_command_;
+  std::string ignore_command_, grab_called_command_, unmapped_command_;
+  bool grab_lost_ = false;  // the window was unmapped since the grab was taken
   tk::TimerCall hold_{[this] { take_grab(); }, tk_.raw()};
 };

@@ -250,6 +250,11 @@ TEST_F(KioskDesk, OnlyTheExamGetsAKeyOrAClickUntilTheInvigilatorsCode) {
   xdotool({"windowactivate", logger_window});
   click(100, 700);
   keys({"alt+F4", "ctrl+alt+t"});
+  // Made an icon by another program, the window comes back and holds the
+  // grab again (the X server ended it as the window went).
+  xdotool({"windowminimize", window});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(eventually(grabbed)) << "the grab was not taken again";
   keys({"2", "Return"});  // "two": wrong
   keys({"1", "Return"});  // "four": right
   keys({"Return"});       // the third left unanswered: the review

@@ -262,6 +262,46 @@ TEST_F(ServerExamRun, KilledMidExamTheSittingResumesFromTheServer) {
   EXPECT_EQ(quiz->wait(), 0);
 }
 
+// A kiosk desk sits the server's exam candidate after candidate: the result
+// the server works out, then the intro again by itself, a second sitting of
+// its own, and only the invigilator's code ends it.
+TEST_F(ServerExamRun, AKioskDeskSeatsTheNextCandidateAfterTheServersResult) {
+  const std::string code = "chalk and cheese";
+  std::ofstream(folder / "machine.conf")
+      << "kiosk-exit-code-sha256 = "
+      << command_output("printf '%s' '" + code + "' | sha256sum").substr(0, 64) << "\n";
+  std::vector<std::string> env = desk_env();
+  env.push_back("QUIZ_MACHINE_CONFIG=" + (folder / "machine.conf").string());
+  quiz = std::make_unique<QuizProcess>(
+      env, QuizProcess::Stdout::Capture,
+      std::vector<std::string>{"--record", fresh->target(), "--exam-name", kExam, "--candidate",
+                               "Ada", "--screens", "standard", "--kiosk", "--kiosk-next-after",
+                               "10"});
+  window = x.find_window(kExam);
+  ASSERT_NE(window, 0u) << quiz->read_stderr();
+  for (const int sitting : {1, 2}) {
+    SCOPED_TRACE("sitting " + std::to_string(sitting));
+    settle();
+    type("ember-42");
+    start();
+    for (int q = 0; q < 4; ++q) confirm(q < sitting ? 0 : 1);
+    wait_for("SELECT string_agg(score::text, ',' ORDER BY finished_at) FROM attempts",
+             sitting == 1 ? "1" : "1,2", 20s);
+    // The result stays kiosk-next-after seconds, then the intro asks the
+    // access code again: it is typed into an empty field.
+    std::this_thread::sleep_for(11s);
+  }
+  EXPECT_EQ(query("SELECT count(DISTINCT attempt_id) FROM sittings"), "2");
+  x.request_close(window);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(quiz->running()) << "a kiosk closed by the close request";
+  act({"ctrl+shift+q"});
+  type(code);
+  // Through the keyboard, not to the window: it is gone before the key's release.
+  EXPECT_EQ(xdotool({"key", "Return"}), 0);
+  EXPECT_EQ(quiz->wait(), 0) << quiz->read_stderr();
+}
+
 // With the server out of reach at the start, the window opens with the
 // exam's name and a line that says the exam cannot begin; Start asks again,
 // and begins once the server is back.
