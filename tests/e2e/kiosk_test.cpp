@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool) would clash with it.
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +23,6 @@
 #include "e2e/process.h"
 #include "e2e/x11.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -38,17 +34,7 @@ constexpr const char* kExitCode = "open sesame 42";
 // Another program on the desk, stopped with the test.
 class Helper {
  public:
-  explicit Helper(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  explicit Helper(std::vector<std::string> args) : pid_(start_quietly(std::move(args))) {}
   ~Helper() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);

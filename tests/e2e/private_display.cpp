@@ -1,8 +1,6 @@
 #include "e2e/private_display.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "e2e/process.h"
 
 PrivateDisplay::PrivateDisplay(int width, int height, int dpi) {
   int number = 150;
@@ -32,16 +30,8 @@ PrivateDisplay::PrivateDisplay(int width, int height, int dpi) {
                                    "-nolisten",
                                    "tcp",
                                    "-noreset"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int rc = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start Xvfb");
+  server_ = start_quietly(args);
+  if (server_ < 0) throw std::runtime_error("cannot start Xvfb");
 
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

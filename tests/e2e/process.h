@@ -37,6 +37,10 @@ class QuizProcess {
   void drain(int timeout_ms);
 };
 
+// Starts a program (looked up on PATH) with its output thrown away; its
+// process id, or -1 when it could not start.
+pid_t start_quietly(std::vector<std::string> args);
+
 // What a run without a window left behind.
 struct Outcome {
   int status;
