@@ -8,7 +8,8 @@ packages=(
   tcl8.6-dev tk8.6-dev tk8.6
   fonts-liberation
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-xserver-utils imagemagick libx11-dev
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick libx11-dev
+  openbox
   desktop-file-utils dpkg-dev lintian appstream man-db
   valgrind
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-common libssl-dev

@@ -132,7 +132,7 @@ class KioskDesk : public ::testing::Test {
 
   // What another program reads of a selection now: "TEXT:..." or NONE.
   std::string selection(const char* name) const {
-    return command_output("wish " + (folder / "selection.tcl").string() + " " + name);
+    return command_output("wish8.6 " + (folder / "selection.tcl").string() + " " + name);
   }
 
   // Whether some program holds a grab of the keyboard and the pointer: this
@@ -194,7 +194,7 @@ TEST_F(KioskDesk, OnlyTheExamGetsAKeyOrAClickUntilTheInvigilatorsCode) {
   })) << "openbox never came";
   const fs::path log = folder / "logger.log";
   Helper logger(
-      {"wish", fs::path(QUIZ_SOURCE_DIR "/tests/e2e/input_logger.tcl").string(), log.string()});
+      {"wish8.6", fs::path(QUIZ_SOURCE_DIR "/tests/e2e/input_logger.tcl").string(), log.string()});
   ASSERT_TRUE(eventually([&] { return file_text(log) == "ready\n"; })) << "the logger never came";
   const std::string logger_window = window_named("input logger");
   ASSERT_EQ(selection("CLIPBOARD"), "TEXT:LOGGER-CLIPBOARD");
@@ -217,7 +217,7 @@ TEST_F(KioskDesk, OnlyTheExamGetsAKeyOrAClickUntilTheInvigilatorsCode) {
   const std::string intro = x.pixels(quiz_window);
 
   // Text offered while the intro shows is not pasted into the name, by any key.
-  Helper offer({"wish", (folder / "offer.tcl").string()});
+  Helper offer({"wish8.6", (folder / "offer.tcl").string()});
   ASSERT_TRUE(eventually([&] { return selection("CLIPBOARD") == "TEXT:OFFERED"; }));
   keys({"ctrl+v", "shift+Insert", "Insert", "ctrl+shift+v"});
   ASSERT_EQ(xdotool({"type", "--delay", "60", "Ann"}), 0);
