@@ -33,7 +33,8 @@ ExitPrompt::ExitPrompt(tk::Interp& tk, std::string code_sha256, std::function<vo
 
 ExitPrompt::~ExitPrompt() {
   pause_.cancel();
-  tk_.call("bind", "all", "<Control-Shift-Key-Q>", "");
+  // The window may have been destroyed from outside: the toolkit's commands are gone with it.
+  if (tk_.exists(".")) tk_.call("bind", "all", "<Control-Shift-Key-Q>", "");
   close();
   for (const auto* command : {&open_command_, &check_command_, &close_command_}) {
     tk_.delete_command(*command);

@@ -289,6 +289,17 @@ TEST_F(KioskDesk, OnlyTheExamGetsAKeyOrAClickUntilTheInvigilatorsCode) {
   EXPECT_EQ(file_text(log), "ready\n") << "the other program got a key or a click";
 }
 
+// A window destroyed by another program (no close request: XDestroyWindow)
+// ends the kiosk with status 1, for the session to start it again.
+TEST_F(KioskDesk, AWindowDestroyedFromOutsideEndsTheKioskWithStatusOne) {
+  QuizProcess quiz(environment(), QuizProcess::Stdout::Capture, {"--kiosk"});
+  const std::string window = window_named(kTitle);
+  ASSERT_FALSE(window.empty()) << quiz.read_stderr();
+  ASSERT_TRUE(eventually(grabbed));
+  ASSERT_EQ(xdotool({"windowclose", window}), 0);
+  EXPECT_EQ(quiz.wait(10000), 1) << quiz.read_stderr();
+}
+
 // A desk's kiosk session: no window manager; the exam covers the screen,
 // holds the grab, is started again when it is killed, and ends the session
 // with the invigilator's code.
