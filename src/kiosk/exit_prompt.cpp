@@ -7,16 +7,6 @@ namespace {
 // How long a wrong code holds the prompt before it is ignored.
 constexpr int kWrongCodePauseMs = 3000;
 
-// Compared in time that does not depend on where they first differ.
-bool same_text(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return difference == 0;
-}
-
 }  // namespace
 
 ExitPrompt::ExitPrompt(tk::Interp& tk, std::string code_sha256, std::function<void()> leave)
@@ -71,7 +61,7 @@ void ExitPrompt::open() {
 void ExitPrompt::check() {
   if (!is_open() || pause_.pending()) return;
   const std::string typed(tk_.call(*entry_, "get").str());
-  if (!typed.empty() && same_text(records::sha256_hex_of(typed), code_sha256_)) {
+  if (!typed.empty() && records::sha256_hex_of(typed) == code_sha256_) {
     close();
     leave_();
     return;

@@ -313,11 +313,11 @@ TEST_F(KioskDesk, TheSessionStartsTheExamAgainUntilTheInvigilatorsCode) {
     script.replace(script.find(installed), installed.size(), QUIZ_BINARY);
     out << script;
   }
-  for (const std::string& change : environment()) {
-    const auto equals = change.find('=');
-    setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
-  }
-  Helper desk({"sh", session.string()});
+  // env execs the shell: the helper's process is the session's.
+  std::vector<std::string> session_command = {"env"};
+  for (const std::string& change : environment()) session_command.push_back(change);
+  session_command.insert(session_command.end(), {"sh", session.string()});
+  Helper desk(session_command);
   XSession x;
   const Window first = x.find_window(kTitle);
   ASSERT_NE(first, 0u);
@@ -340,8 +340,6 @@ TEST_F(KioskDesk, TheSessionStartsTheExamAgainUntilTheInvigilatorsCode) {
   ASSERT_EQ(xdotool({"type", "--delay", "30", kExitCode}), 0);
   keys({"Return"});
   EXPECT_EQ(desk.wait(10s), 0) << "the session did not end";
-  for (const std::string& change : environment())
-    unsetenv(change.substr(0, change.find('=')).c_str());
 }
 
 }  // namespace
