@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "desk/spool_resend.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "sample_attempt.h"
 
 namespace {
@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
             throw;
           }
         };
-        Recorder recorder(
+        AttemptKeeper recorder(
             target, Spool((folder / ("desk-" + std::to_string(desk))).string()),
-            [](const std::string&) {}, opener, Recorder::StoreCheck::kLater);
+            [](const std::string&) {}, opener, AttemptKeeper::StoreCheck::kLater);
         const Attempt attempt = sample_attempt("desk " + std::to_string(desk), 30, 20);
         std::this_thread::sleep_until(begun + moment);
         const long long at = (Clock::now() - begun) / 1ns;

@@ -17,8 +17,8 @@
 #include "records/postgres_store.h"
 #include "records/spool.h"
 #include "records/sqlite_store.h"
-#include "records/time_text.h"
-#include "records/uuid.h"
+#include "attempt/time_text.h"
+#include "attempt/uuid.h"
 #include "sample_attempt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "exam/order.h"
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 #include "exam/sitting.h"
 
 namespace {

@@ -445,3 +445,23 @@ TEST_F(QuizHooksTest, ReturnInTheNameFieldStarts) {
   EXPECT_EQ(started, std::vector<std::string>{"Ada"});
   EXPECT_EQ(shown_question_number(), "Question 1");
 }
+
+// A kiosk makes a quiz per candidate in one interpreter: each leaves no
+// command behind that would call into it once it is gone.
+TEST_F(QuizHooksTest, AQuizLeavesNoCommandBehind) {
+  SilentListener listener;
+  const std::string before = eval("info", "commands", "quiz_cmd*");
+  for (int candidate = 0; candidate < 3; ++candidate) {
+    QuizHooks hooks;
+    hooks.answer_keys = true;
+    hooks.review_before_submit = true;
+    hooks.listener = &listener;
+    hooks.next_candidate = [] {};
+    hooks.finished = [](const QuizApp&) -> std::optional<std::string> { return "Kept."; };
+    start_with(std::move(hooks));
+    press("Start Quiz and Your Timer");
+    for (int i = 0; i < 30; ++i) press("Confirm");
+    app.reset();
+    EXPECT_EQ(eval("info", "commands", "quiz_cmd*"), before) << "candidate " << candidate;
+  }
+}

@@ -1,6 +1,6 @@
 // What the desk's journal keeps of a sitting under way, and what is made of
 // it after a crash: the sitting taken up again, or its abandoned attempt.
-#include "exam/sitting_journal.h"
+#include "exam/sitting_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "exam/answers.h"
 #include "exam/sitting.h"
-#include "records/attempt_json.h"
-#include "records/time_text.h"
+#include "attempt/attempt_json.h"
+#include "attempt/time_text.h"
 
 namespace {
 

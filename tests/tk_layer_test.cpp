@@ -106,3 +106,21 @@ TEST_F(TkLayer, SizesAreReadFromTheWindowRecord) {
   EXPECT_FALSE(tk.exists(".nothing"));
   EXPECT_THROW(tk.size(".nothing"), tk::Error);
 }
+
+TEST_F(TkLayer, AnOwnedCommandGoesWithItsOwner) {
+  const std::string before = eval("info", "commands", "quiz_cmd*");
+  int calls = 0;
+  std::string name;
+  {
+    tk::Command command(tk, [&](tk::Args) { ++calls; });
+    name = command.name();
+    tk.call(name);
+    tk::Command moved = std::move(command);
+    EXPECT_TRUE(command.empty());
+    tk.call(moved.name());
+    moved = tk::Command(tk, [](tk::Args) {});  // the first one is deleted now
+    EXPECT_THROW(tk.call(name), tk::Error);
+  }
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(eval("info", "commands", "quiz_cmd*"), before);
+}

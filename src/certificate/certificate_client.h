@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modules/load_module.h"
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 // The program's side of the certificate module, loaded on first use.
 namespace certificate {

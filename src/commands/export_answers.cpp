@@ -1,6 +1,6 @@
 #include "commands/command.h"
 #include "commands/standard_output.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 namespace commands {
 

@@ -1,5 +1,5 @@
 #include "commands/command.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 namespace commands {
 

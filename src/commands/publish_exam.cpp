@@ -3,8 +3,8 @@
 
 #include "commands/command.h"
 #include "commands/standard_output.h"
-#include "exam/candidate_name.h"
-#include "records/records_client.h"
+#include "attempt/candidate_name.h"
+#include "records_module/records_client.h"
 #include "text/error_line.h"
 
 namespace commands {

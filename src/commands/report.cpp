@@ -11,7 +11,7 @@
 
 #include "commands/command.h"
 #include "commands/standard_output.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 #include "text/error_line.h"
 
 namespace commands {

@@ -2,7 +2,7 @@
 
 #include "commands/command.h"
 #include "commands/standard_output.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 #include "text/error_line.h"
 
 // What an invigilator does from the command line: each one call of the

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/command.h"
-#include "commands/main_window.h"
+#include "quiz/main_window.h"
 #include "desk/desk_sitting.h"
 #include "desk/server_exam.h"
 #include "kiosk/kiosk_desk.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "quiz/quiz_app.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 #include "tk/interp.h"
 
 // Whether a candidate may begin an exam that allows so many finished

@@ -6,12 +6,12 @@
 
 #include "certificate/certificate_client.h"
 #include "desk/saving.h"
-#include "exam/candidate_name.h"
+#include "attempt/candidate_name.h"
 #include "exam/order.h"
 #include "exam/resume_check.h"
-#include "exam/sitting_journal.h"
+#include "exam/sitting_progress.h"
 #include "records/result_lines.h"
-#include "records/target_kind.h"
+#include "attempt/target_kind.h"
 #include "text/error_line.h"
 
 namespace {
@@ -333,8 +333,8 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
   // With a record, closing the window during the questions asks first: the
   // journal keeps the sitting for the next start.
   if (recorder_) {
-    const std::string close_command = tk.create_command([this](tk::Args) { ask_before_closing(); });
-    tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
+    close_command_ = tk::Command(tk, [this](tk::Args) { ask_before_closing(); });
+    tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
   }
   if (options_.time_limit) {
     std::function<void(std::chrono::seconds)> shown;
@@ -368,6 +368,7 @@ void DeskSitting::detach() {
   saving_done_.cancel();
   resend_done_.cancel();
   app_ = nullptr;
+  close_command_.reset();
   resend_.reset();
   if (saving_.valid()) saving_.wait();
   if (abandoning_.valid()) abandoning_.wait();

@@ -18,9 +18,10 @@
 #include "questions/question_bank.h"
 #include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 #include "speech/read_aloud.h"
 #include "speech/speech_client.h"
+#include "tk/command.h"
 #include "tk/interp.h"
 
 // A choice kept as it is made, a double click that answers nothing, a
@@ -94,6 +95,9 @@ class DeskSitting {
   QuizHooks hooks_;
   ReadingAloud reading_aloud_;
   tk::Interp* tk_ = nullptr;
+  // Asks before the window closes; deleted at detach, while the interpreter
+  // is there (a kiosk makes a desk per candidate in one interpreter).
+  tk::Command close_command_;
   QuizApp* app_ = nullptr;
   std::optional<Countdown> countdown_;
   tk::TimerCall write_progress_{[this] { write_progress_regularly(); }};

@@ -1,6 +1,6 @@
 #include "desk/left_unfinished.h"
 
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "text/error_line.h"
 
 std::optional<LeftUnfinished> left_unfinished(records::Recorder& recorder,

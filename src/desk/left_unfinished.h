@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "exam/sitting_journal.h"
-#include "records/attempt.h"
-#include "records/records_client.h"
+#include "exam/sitting_progress.h"
+#include "attempt/attempt.h"
+#include "records_module/records_client.h"
 
 // The sitting the desk's journal holds for this target, if one was left
 // unfinished and can be read (with a candidate, one of theirs alone); one

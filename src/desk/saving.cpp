@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "certificate/certificate_client.h"
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "records/result_lines.h"
 #include "text/error_line.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "certificate/certificate_client.h"
-#include "records/attempt.h"
-#include "records/records_client.h"
+#include "attempt/attempt.h"
+#include "records_module/records_client.h"
 
 // The line the result screen shows while the attempt is being kept.
 inline constexpr const char* kSavingLine = "Saving your result\u2026";

@@ -459,8 +459,8 @@ void ServerExam::poll() {
 void ServerExam::attach(tk::Interp& tk, QuizApp& app) {
   tk_ = &tk;
   app_ = &app;
-  const std::string close_command = tk.create_command([this](tk::Args) { ask_before_closing(); });
-  tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command);
+  close_command_ = tk::Command(tk, [this](tk::Args) { ask_before_closing(); });
+  tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
   poll_.schedule(kPollMs);
 }
 
@@ -480,4 +480,5 @@ void ServerExam::detach() {
   heartbeat_.cancel();
   countdown_.reset();
   app_ = nullptr;
+  close_command_.reset();
 }

@@ -14,6 +14,7 @@
 #include "exam/options.h"
 #include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
+#include "tk/command.h"
 #include "tk/interp.h"
 
 // One sitting of an exam published on a server (--exam-name): the server
@@ -89,6 +90,9 @@ class ServerExam {
   bool reachable_ = true;
   bool finished_ = false;
   tk::Interp* tk_ = nullptr;
+  // Asks before the window closes; deleted at detach, while the interpreter
+  // is there (a kiosk makes a desk per candidate in one interpreter).
+  tk::Command close_command_;
   QuizApp* app_ = nullptr;
   ReadingAloud reading_aloud_;
   std::optional<Countdown> countdown_;

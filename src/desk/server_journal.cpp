@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "exam/candidate_name.h"
+#include "attempt/candidate_name.h"
 #include "files/regular_file.h"
 #include "files/state_folder.h"
 #include "text/error_line.h"

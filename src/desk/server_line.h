@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 // The desk's calls to the exam server, made off the event loop by one
 // thread of their own, one at a time and in the order posted: a server

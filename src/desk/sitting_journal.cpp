@@ -1,6 +1,6 @@
 #include "desk/sitting_journal.h"
 
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "text/error_line.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "exam/exam_timer.h"
 #include "exam/sitting.h"
-#include "exam/sitting_journal.h"
+#include "exam/sitting_progress.h"
 #include "questions/question.h"
 #include "quiz/quiz_app.h"
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 // How often the sitting under way is written, whatever the candidate does.
 inline constexpr int kProgressEveryMs = 15000;

@@ -10,8 +10,9 @@
 // The answers given in one sitting, by position as shown. A question is
 // answered once Confirm is pressed on it: with the option chosen, held as
 // its index among the options as shown, or with nothing chosen. Never as a
-// text, since an option may read "None" or "No answer". The score is worked
-// out here and nowhere else.
+// text, since an option may read "None" or "No answer". The desk's score is
+// worked out here; the stores check it again, and an exam from the server is
+// marked there.
 class Answers {
  public:
   explicit Answers(std::span<const Question> shown) : shown_(shown) {}

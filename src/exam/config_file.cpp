@@ -11,7 +11,8 @@
 #include "exam/exam_keys.h"
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
-#include "records/target_kind.h"
+#include "text/utf8.h"
+#include "attempt/target_kind.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "exam/exam_description.h"
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 
 // The intro of an exam an exam file describes: what this attempt will be,
 // told truthfully (its questions, its time, its pass mark, its certificate,

@@ -4,6 +4,7 @@
 
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
+#include "text/utf8.h"
 #include "text/control_characters.h"
 
 namespace {

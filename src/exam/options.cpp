@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "exam/candidate_name.h"
-#include "records/target_kind.h"
+#include "attempt/candidate_name.h"
+#include "attempt/target_kind.h"
 
 namespace {
 

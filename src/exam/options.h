@@ -11,7 +11,7 @@
 
 #include "exam/exam_description.h"
 #include "exam/order.h"
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 #include "questions/bank_format.h"
 
 // What the command line (and the configuration files) ask of one run.

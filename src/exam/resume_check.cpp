@@ -5,7 +5,7 @@
 #include <chrono>
 #include <set>
 
-#include "exam/candidate_name.h"
+#include "attempt/candidate_name.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "exam/order.h"
-#include "exam/pass_mark.h"
-#include "exam/sitting_journal.h"
+#include "attempt/pass_mark.h"
+#include "exam/sitting_progress.h"
 #include "questions/question.h"
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 // The rules in force for this start, which a sitting taken up must fit.
 struct RulesInForce {

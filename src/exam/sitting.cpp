@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "exam/percent.h"
-#include "records/uuid.h"
+#include "attempt/percent.h"
+#include "attempt/uuid.h"
 
 Sitting::Sitting(std::optional<std::string> candidate, std::span<const Question> bank, Rules rules,
                  std::string bank_identity)

@@ -7,9 +7,9 @@
 
 #include "exam/answers.h"
 #include "exam/order.h"
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 #include "questions/question.h"
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 // One sitting of the exam: who sits it, when it began, the order it shows,
 // and the attempt it ends in, with an id of its own from the moment Start is

@@ -1,6 +1,6 @@
 #include "kiosk/exit_prompt.h"
 
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 namespace {
 
@@ -13,12 +13,12 @@ ExitPrompt::ExitPrompt(tk::Interp& tk, std::string code_sha256, std::function<vo
     : tk_(tk), code_sha256_(std::move(code_sha256)), leave_(std::move(leave)) {
   // Loaded now, not on the event loop when the code is first typed.
   records::sha256_hex_of("");
-  open_command_ = tk_.create_command([this](tk::Args) { open(); });
-  check_command_ = tk_.create_command([this](tk::Args) { check(); });
-  close_command_ = tk_.create_command([this](tk::Args) {
+  open_command_ = tk::Command(tk_, [this](tk::Args) { open(); });
+  check_command_ = tk::Command(tk_, [this](tk::Args) { check(); });
+  close_command_ = tk::Command(tk_, [this](tk::Args) {
     if (!pause_.pending()) close();
   });
-  tk_.call("bind", "all", "<Control-Shift-Key-Q>", open_command_);
+  tk_.call("bind", "all", "<Control-Shift-Key-Q>", open_command_.name());
 }
 
 ExitPrompt::~ExitPrompt() {
@@ -26,9 +26,6 @@ ExitPrompt::~ExitPrompt() {
   // The window may have been destroyed from outside: the toolkit's commands are gone with it.
   if (tk_.exists(".")) tk_.call("bind", "all", "<Control-Shift-Key-Q>", "");
   close();
-  for (const auto* command : {&open_command_, &check_command_, &close_command_}) {
-    tk_.delete_command(*command);
-  }
 }
 
 bool ExitPrompt::is_open() const {
@@ -47,9 +44,9 @@ void ExitPrompt::open() {
     // the code's entry leaves them out.
     tk_.call("bindtags", *entry_, tk::list(*entry_, "Entry"));
     for (const char* key : {"<Return>", "<KP_Enter>"}) {
-      tk_.call("bind", *entry_, tk_.literal(key), check_command_);
+      tk_.call("bind", *entry_, tk_.literal(key), check_command_.name());
     }
-    tk_.call("bind", *entry_, "<Escape>", close_command_);
+    tk_.call("bind", *entry_, "<Escape>", close_command_.name());
     tk_.call("pack", label, "-pady", tk::list(200, 10));
     tk_.call("pack", *entry_);
     tk_.call("place", *overlay_, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1);

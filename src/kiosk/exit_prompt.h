@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tk/command.h"
 #include "tk/interp.h"
 
 // Ctrl+Shift+Q on a kiosk desk: a prompt over the whole window for the
@@ -27,7 +28,7 @@ class ExitPrompt {
   tk::Interp& tk_;
   std::string code_sha256_;
   std::function<void()> leave_;
-  std::string open_command_, check_command_, close_command_;
+  tk::Command open_command_, check_command_, close_command_;
   // The prompt's frame and its entry, while it is on the window (a new
   // screen of the exam may have destroyed them since).
   std::optional<std::string> overlay_, entry_;

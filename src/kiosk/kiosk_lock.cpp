@@ -27,40 +27,40 @@ KioskLock::KioskLock(tk::Interp& tk) : tk_(tk) {
   // Without a window manager, too, no screen of the exam makes it smaller.
   tk_.call("wm", "minsize", ".", screen.width, screen.height);
   tk_.call("wm", "attributes", ".", "-fullscreen", 1, "-topmost", 1);
-  ignore_command_ = tk_.create_command([](tk::Args) {});
+  ignore_command_ = tk::Command(tk_, [](tk::Args) {});
   ignore_close();
   turn_off_copy_and_paste();
   clear_selections();
   // A dialog's grab (a question asked before Submit) is the toolkit's local
   // one, which lets other windows have the keys: made global at once.
-  grab_called_command_ = tk_.create_command([this](tk::Args) {
+  grab_called_command_ = tk::Command(tk_, [this](tk::Args) {
     if (!own_grab_call_) hold_.schedule(0);
   });
   // The X server ends a grab whose window is unmapped (made an icon, say),
   // without the toolkit knowing: taken again once the window is back.
-  unmapped_command_ = tk_.create_command([this](tk::Args args) {
+  unmapped_command_ = tk::Command(tk_, [this](tk::Args args) {
     if (tk::Obj(tk::word(args, 0)).str() == ".") grab_lost_ = true;
   });
-  tk_.call("bind", ".", "<Unmap>", tk::list(unmapped_command_, "%W"));
-  tk_.call("trace", "add", "execution", "grab", "leave", grab_called_command_);
+  tk_.call("bind", ".", "<Unmap>", tk::list(unmapped_command_.name(), "%W"));
+  tk_.call("trace", "add", "execution", "grab", "leave", grab_called_command_.name());
   hold_.schedule(0);
 }
 
 KioskLock::~KioskLock() {
   hold_.cancel();
-  tk_.call("trace", "remove", "execution", "grab", "leave", grab_called_command_);
-  tk_.delete_command(grab_called_command_);
+  tk_.call("trace", "remove", "execution", "grab", "leave", grab_called_command_.name());
+  grab_called_command_.reset();
   if (tk_.exists(".")) tk_.call("bind", ".", "<Unmap>", "");
-  tk_.delete_command(unmapped_command_);
+  unmapped_command_.reset();
   if (tk_.exists(".")) {
     tk_.call("grab", "release", ".");
     clear_selections();
   }
-  tk_.delete_command(ignore_command_);
+  ignore_command_.reset();
 }
 
 void KioskLock::ignore_close() {
-  tk_.call("wm", "protocol", ".", "WM_DELETE_WINDOW", ignore_command_);
+  tk_.call("wm", "protocol", ".", "WM_DELETE_WINDOW", ignore_command_.name());
 }
 
 bool KioskLock::held() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tk/command.h"
 #include "tk/interp.h"
 
 // The main window locked to the exam on a kiosk desk: it covers the screen
@@ -31,7 +32,7 @@ class KioskLock {
 
   tk::Interp& tk_;
   bool own_grab_call_ = false;  // the trace on grab ignores the lock's own calls
-  std::string ignore_command_, grab_called_command_, unmapped_command_;
+  tk::Command ignore_command_, grab_called_command_, unmapped_command_;
   bool grab_lost_ = false;  // the window was unmapped since the grab was taken
   tk::TimerCall hold_{[this] { take_grab(); }, tk_.raw()};
 };

@@ -4,6 +4,7 @@
 
 #include "questions/bank_formats.h"
 #include "text/control_characters.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "questions/bank_formats.h"
 #include "questions/credit.h"
 #include "questions/text_format.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "questions/question.h"
 
-// The thirty questions of the exam, in order. A question's 0-based position is
-// its identity everywhere; users see position + 1.
+// A bank's questions, in order (the built-in bank's are thirty). A question's
+// 0-based position is its identity everywhere; users see position + 1.
 using QuestionBank = std::vector<Question>;
 
 QuestionBank make_question_bank();

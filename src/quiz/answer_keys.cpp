@@ -14,9 +14,9 @@ constexpr const char* kAnswerKeys[] = {
 }  // namespace
 
 void QuizApp::bind_answer_keys() {
-  answer_key_command_ = tk_.create_command([this](tk::Args a) { answer_key(a); });
+  answer_key_command_ = tk::Command(tk_, [this](tk::Args a) { answer_key(a); });
   for (const char* key : kAnswerKeys) {
-    tk_.call("bind", master, tk_.literal(key), tk::list(answer_key_command_, key));
+    tk_.call("bind", master, tk_.literal(key), tk::list(answer_key_command_.name(), key));
   }
 }
 
@@ -26,7 +26,7 @@ void QuizApp::unbind_answer_keys() {
   } catch (const tk::Error&) {
     // The main window is already gone, and its bindings with it.
   }
-  tk_.delete_command(answer_key_command_);
+  answer_key_command_.reset();
 }
 
 void QuizApp::answer_key(tk::Args args) {

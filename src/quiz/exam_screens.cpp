@@ -116,7 +116,7 @@ void QuizApp::display_review() {
   // questions, a screen too short cuts the list, never the way out of it.
   const auto submit_button =
       tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
-                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_);
+                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_.name());
   tk_.call("pack", submit_button, "-side", "bottom", "-pady", tk::list(0, px(15)));
   const auto line = tk_.create("label", master, "-text", unanswered_line(), "-font", arial_12_);
   tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
@@ -132,7 +132,7 @@ void QuizApp::display_review() {
     const auto button = tk_.create("button", list, "-text",
                                    "Question " + std::to_string(position + 1) + ": " + answer,
                                    "-font", arial_12_, "-anchor", "w", "-width", 34, "-pady", 0,
-                                   "-command", tk::list(go_to_command_, position));
+                                   "-command", tk::list(go_to_command_.name(), position));
     if (!chosen) tk_.call(button, "configure", "-fg", "#B00000");
     tk_.call("grid", button, "-row", position % rows, "-column", position / rows, "-padx", px(4),
              "-pady", px(1), "-sticky", "we");

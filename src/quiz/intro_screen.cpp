@@ -1,7 +1,7 @@
 // The intro screen: the welcome, the exam's message, and what starts it
 // (the name asked for, a sitting left unfinished offered).
-#include "exam/candidate_name.h"
-#include "questions/bank_source.h"
+#include "attempt/candidate_name.h"
+#include "text/utf8.h"
 #include "quiz/quiz_app.h"
 
 namespace {
@@ -66,7 +66,7 @@ void QuizApp::display_intro() {
         hooks_.intro ? hooks_.intro->start_label : "Start Quiz and Your Timer";
     const auto start_button = tk_.create("button", master, "-text", start_label, "-font", arial_14_,
                                          "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady",
-                                         px(5), "-command", start_quiz_command_);
+                                         px(5), "-command", start_quiz_command_.name());
     tk_.call("pack", start_button, "-pady", px(30));
   }
   // Two rows of entries may take the intro past the window's start size:
@@ -77,20 +77,20 @@ void QuizApp::display_intro() {
 // The sitting left unfinished: its line, then Resume (first in keyboard
 // order) and Start a new exam.
 void QuizApp::display_resume_offer() {
-  resume_command_ = tk_.create_command([this](tk::Args) { resume_offered(); });
+  resume_command_ = tk::Command(tk_, [this](tk::Args) { resume_offered(); });
   const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
                                arial_12_, "-wraplength", wrap_length(650), "-justify", "center");
   tk_.call("pack", line, "-pady", tk::list(px(20), 0));
   const auto row = tk_.create("frame", master);
   const auto resume =
       tk_.create("button", row, "-text", "Resume", "-font", arial_14_, "-bg", "#007ACC", "-fg",
-                 "white", "-padx", px(10), "-pady", px(5), "-command", resume_command_);
+                 "white", "-padx", px(10), "-pady", px(5), "-command", resume_command_.name());
   const auto start_new =
       tk_.create("button", row, "-text", "Start a new exam", "-font", arial_14_, "-padx", px(10),
-                 "-pady", px(5), "-command", start_quiz_command_);
+                 "-pady", px(5), "-command", start_quiz_command_.name());
   // Return on the focused Resume resumes, as Space does; break keeps the
   // window's own Return (the answer keys') from acting a second time.
-  const std::string resume_script = std::string(tk::list(resume_command_).str()) + "\nbreak";
+  const std::string resume_script = std::string(tk::list(resume_command_.name()).str()) + "\nbreak";
   for (const char* key : {"<Return>", "<KP_Enter>"})
     tk_.call("bind", resume, tk_.literal(key), resume_script);
   tk_.call("pack", resume, "-side", "left", "-padx", px(10));

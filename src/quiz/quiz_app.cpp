@@ -14,23 +14,23 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       answers_(questions),
       hooks_(std::move(hooks)),
       scale_(DisplayScale::of(tk)) {
-  start_quiz_command_ = tk_.create_command([this](tk::Args) { start_quiz(); });
-  prev_question_command_ = tk_.create_command([this](tk::Args) { prev_question(); });
-  next_question_command_ = tk_.create_command([this](tk::Args) { next_question(); });
-  check_answer_command_ = tk_.create_command([this](tk::Args) { check_answer(); });
-  scroll_region_command_ = tk_.create_command([this](tk::Args a) { update_scroll_region(a); });
-  scroll_sheet_command_ = tk_.create_command([this](tk::Args a) { scroll_sheet(a); });
-  show_focused_command_ = tk_.create_command([this](tk::Args a) { show_focused(a); });
+  start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
+  prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
+  next_question_command_ = tk::Command(tk_, [this](tk::Args) { next_question(); });
+  check_answer_command_ = tk::Command(tk_, [this](tk::Args) { check_answer(); });
+  scroll_region_command_ = tk::Command(tk_, [this](tk::Args a) { update_scroll_region(a); });
+  scroll_sheet_command_ = tk::Command(tk_, [this](tk::Args a) { scroll_sheet(a); });
+  show_focused_command_ = tk::Command(tk_, [this](tk::Args a) { show_focused(a); });
   if (hooks_.answer_keys) bind_answer_keys();
   if (hooks_.listener || hooks_.choice_is_answer) {
-    option_chosen_command_ = tk_.create_command([this](tk::Args) { option_picked(); });
+    option_chosen_command_ = tk::Command(tk_, [this](tk::Args) { option_picked(); });
   }
   if (hooks_.review_before_submit) {
-    review_command_ = tk_.create_command([this](tk::Args) {
+    review_command_ = tk::Command(tk_, [this](tk::Args) {
       if (!too_soon()) display_review();
     });
-    submit_command_ = tk_.create_command([this](tk::Args) { submit(); });
-    go_to_command_ = tk_.create_command([this](tk::Args a) {
+    submit_command_ = tk::Command(tk_, [this](tk::Args) { submit(); });
+    go_to_command_ = tk::Command(tk_, [this](tk::Args a) {
       go_to_question(std::stoi(std::string(tk::Obj(tk::word(a, 0)).str())));
     });
   }
@@ -72,24 +72,13 @@ void QuizApp::show_question_note(std::string line) {
 
 QuizApp::~QuizApp() {
   // The interpreter may outlive the app (tests build many apps in one), so
-  // leave nothing behind that would call into it.
+  // leave nothing behind that would call into it (the commands go with
+  // their members).
   leave_scrolling_question();
   if (wheel_bound_) unbind_sheet_wheel();
   release_var();
-  for (const auto* command :
-       {&start_quiz_command_, &prev_question_command_, &next_question_command_,
-        &check_answer_command_, &scroll_region_command_, &scroll_sheet_command_,
-        &show_focused_command_}) {
-    tk_.delete_command(*command);
-  }
-  if (!resume_command_.empty()) tk_.delete_command(resume_command_);
-  if (!next_candidate_command_.empty()) tk_.delete_command(next_candidate_command_);
   if (hooks_.answer_keys) unbind_answer_keys();
-  if (!option_chosen_command_.empty()) tk_.delete_command(option_chosen_command_);
   delete_option_indicators();
-  for (const auto* command : {&review_command_, &submit_command_, &go_to_command_}) {
-    if (!command->empty()) tk_.delete_command(*command);
-  }
 }
 
 void QuizApp::start_quiz() {
@@ -209,27 +198,27 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
       use_option_indicators(radio);
     }
     if (!option_chosen_command_.empty()) {
-      tk_.call(radio, "configure", "-command", option_chosen_command_);
+      tk_.call(radio, "configure", "-command", option_chosen_command_.name());
     }
     if (hooks_.answer_keys) option_buttons_.push_back(radio);
   }
 
   const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", arial_14_,
-                                   "-command", prev_question_command_);
+                                   "-command", prev_question_command_.name());
   tk_.call("pack", previous, "-side", "left", "-padx", px(20));
 
   const auto next = tk_.create("button", buttons, "-text", "Next", "-font", arial_14_, "-command",
-                               next_question_command_);
+                               next_question_command_.name());
   tk_.call("pack", next, "-side", "right", "-padx", px(20));
 
   if (hooks_.review_before_submit) {
     const auto review = tk_.create("button", buttons, "-text", "Review", "-font", arial_14_,
-                                   "-command", review_command_);
+                                   "-command", review_command_.name());
     tk_.call("pack", review, "-side", "right");
   }
 
   const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font", arial_14_,
-                                         "-command", check_answer_command_);
+                                         "-command", check_answer_command_.name());
   tk_.call("pack", confirm_button, "-pady", px(10));
 }
 

@@ -12,16 +12,17 @@
 
 #include "exam/answers.h"
 #include "exam/exam_intro.h"
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
-#include "quiz/quiz_listener.h"
+#include "exam/quiz_listener.h"
+#include "tk/command.h"
 #include "tk/interp.h"
 
 class QuizApp;
 
-// What a sitting adds to the quiz, wired in by main; the quiz runs the same
+// What a sitting adds to the quiz, given by the desk; the quiz runs the same
 // without any of it.
 struct QuizHooks {
   // The pass mark, which the result screen then says was reached or not.
@@ -299,18 +300,18 @@ class QuizApp {
   tk::Obj arial_25_bold_ = tk::list("Arial", 25, "bold");
 
   // Tcl commands bound to the member functions above, deleted with the app.
-  std::string start_quiz_command_;
-  std::string prev_question_command_;
-  std::string next_question_command_;
-  std::string check_answer_command_;
-  std::string resume_command_;
-  std::string scroll_region_command_;
-  std::string scroll_sheet_command_;
-  std::string show_focused_command_;
-  std::string answer_key_command_;
-  std::string option_chosen_command_;
-  std::string review_command_, submit_command_, go_to_command_;
-  std::string next_candidate_command_;
+  tk::Command start_quiz_command_;
+  tk::Command prev_question_command_;
+  tk::Command next_question_command_;
+  tk::Command check_answer_command_;
+  tk::Command resume_command_;
+  tk::Command scroll_region_command_;
+  tk::Command scroll_sheet_command_;
+  tk::Command show_focused_command_;
+  tk::Command answer_key_command_;
+  tk::Command option_chosen_command_;
+  tk::Command review_command_, submit_command_, go_to_command_;
+  tk::Command next_candidate_command_;
   std::string indicator_off_, indicator_on_;  // images, made on first use
   // The question screen's option buttons, in order.
   std::vector<std::string> option_buttons_;

@@ -65,11 +65,11 @@ void QuizApp::display_result() {
 // At the foot of the screen, below the note.
 void QuizApp::display_next_candidate() {
   if (next_candidate_command_.empty()) {
-    next_candidate_command_ = tk_.create_command([this](tk::Args) { hooks_.next_candidate(); });
+    next_candidate_command_ = tk::Command(tk_, [this](tk::Args) { hooks_.next_candidate(); });
   }
   const auto next =
       tk_.create("button", master, "-text", "Next candidate", "-font", arial_14_, "-padx", px(10),
-                 "-pady", px(5), "-command", next_candidate_command_);
+                 "-pady", px(5), "-command", next_candidate_command_.name());
   tk_.call("pack", next, "-side", "bottom", "-pady", px(10));
 }
 
@@ -215,7 +215,7 @@ QuizApp::ScrollingArea QuizApp::make_scrolling_area(const std::string& container
   area.scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
                               tk::list(area.canvas, "yview"));
   area.body = tk_.create("frame", area.canvas);
-  tk_.call("bind", area.body, "<Configure>", tk::list(scroll_region_command_, area.canvas));
+  tk_.call("bind", area.body, "<Configure>", tk::list(scroll_region_command_.name(), area.canvas));
   tk_.call(area.canvas, "create", "window", 0, 0, "-window", area.body, "-anchor", "nw");
   tk_.call(area.canvas, "configure", "-yscrollcommand", tk::list(area.scrollbar, "set"));
   return area;
@@ -257,7 +257,7 @@ void QuizApp::bind_sheet_wheel(const std::string& canvas) {
   const char* how[] = {"up", "down", "%D"};
   for (std::size_t i = 0; i < std::size(kWheelEvents); ++i) {
     tk_.call("bind", master, tk_.literal(kWheelEvents[i]),
-             tk::list(scroll_sheet_command_, canvas, "%W", how[i]));
+             tk::list(scroll_sheet_command_.name(), canvas, "%W", how[i]));
   }
   wheel_bound_ = true;
 }

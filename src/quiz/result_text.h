@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "exam/percent.h"
+#include "attempt/percent.h"
 
 // Texts of the result screen, kept apart from the widgets that show them.
 

@@ -40,7 +40,7 @@ void QuizApp::display_question_scrolling() {
   }
   for (const auto& option : tk_.children(body)) {
     if (tk_.call("winfo", "class", option).str() != "Radiobutton") continue;
-    tk_.call("bind", option, "<FocusIn>", tk::list(show_focused_command_, canvas, option));
+    tk_.call("bind", option, "<FocusIn>", tk::list(show_focused_command_.name(), canvas, option));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 #include "records/store.h"
 
 // CSV as RFC 4180 writes it: CRLF line ends, fields holding a comma, a quote

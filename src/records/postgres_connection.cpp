@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "questions/bank_source.h"
+#include "text/utf8.h"
 #include "records/postgres_store.h"
 #include "text/control_characters.h"
 

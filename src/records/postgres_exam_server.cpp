@@ -3,7 +3,7 @@
 #include "records/exam_server_schema.h"
 #include "records/postgres_store.h"
 #include "records/sha256.h"
-#include "records/uuid.h"
+#include "attempt/uuid.h"
 
 // Exams published on the server, and the desks' calls to sit them.
 namespace {

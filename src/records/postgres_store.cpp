@@ -1,9 +1,9 @@
 #include "records/postgres_store.h"
 
-#include "records/attempt_check.h"
-#include "records/attempt_json.h"
+#include "attempt/attempt_check.h"
+#include "attempt/attempt_json.h"
 #include "records/exam_server_schema.h"
-#include "records/time_text.h"
+#include "attempt/time_text.h"
 
 // The tables, their upgrades, and attempts saved and read.
 namespace {

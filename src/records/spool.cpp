@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/state_folder.h"
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
 #include "records/sqlite_store.h"

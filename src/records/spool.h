@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 #include "records/sqlite_db.h"
 
 // Attempts that their store could not take yet, kept on this computer in a

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "records/attempt_check.h"
-#include "records/attempt_json.h"
-#include "records/time_text.h"
+#include "attempt/attempt_check.h"
+#include "attempt/attempt_json.h"
+#include "attempt/time_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/attempt.h"
-#include "records/target_kind.h"
+#include "attempt/attempt.h"
+#include "attempt/target_kind.h"
 
 // Why a store failed. Unavailable may pass (a server down, the network
 // gone, a lock held too long, a full disk); unusable will not (a malformed

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "questions/bank_source.h"
+#include "text/utf8.h"
 #include "report/report_output.h"
 
 namespace {

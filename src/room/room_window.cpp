@@ -2,8 +2,8 @@
 
 #include <tk.h>
 
-#include "commands/main_window.h"
-#include "records/records_client.h"
+#include "quiz/main_window.h"
+#include "records_module/records_client.h"
 
 using nlohmann::json;
 
@@ -63,12 +63,15 @@ void RoomWindow::build() {
            minutes_var_);
   tk_.call("ttk::label", bar + ".reason_label", "-text", "Reason:");
   tk_.call("ttk::entry", bar + ".reason", "-width", 28, "-textvariable", reason_var_);
+  grant_command_ = tk::Command(tk_, [this](tk::Args) { grant(); });
+  release_command_ = tk::Command(tk_, [this](tk::Args) { release(); });
+  end_command_ = tk::Command(tk_, [this](tk::Args) { end(); });
   tk_.call("ttk::button", bar + ".grant", "-text", "Grant extra time", "-command",
-           tk_.create_command([this](tk::Args) { grant(); }));
+           grant_command_.name());
   tk_.call("ttk::button", bar + ".release", "-text", "Release", "-command",
-           tk_.create_command([this](tk::Args) { release(); }));
+           release_command_.name());
   tk_.call("ttk::button", bar + ".end", "-text", "End sitting", "-command",
-           tk_.create_command([this](tk::Args) { end(); }));
+           end_command_.name());
   for (const std::string part :
        {".minutes_label", ".minutes", ".reason_label", ".reason", ".grant", ".release", ".end"}) {
     tk_.call("pack", bar + part, "-side", "left", "-padx", tk::list(0, 6));
@@ -200,7 +203,7 @@ void RoomWindow::say(const std::string& text) {
 int run_room_window(const Options& options, const char* program_path) {
   tk::find_executable(program_path);
   tk::Interp tk("quiz");
-  commands::set_up_main_window(tk, options);
+  set_up_main_window(tk, options);
   tk.call("wm", "geometry", ".", "980x460");
   RoomWindow room(tk, *options.room);
   Tk_MainLoop();

@@ -6,6 +6,7 @@
 #include "desk/server_line.h"
 #include "exam/options.h"
 #include "room/room_rows.h"
+#include "tk/command.h"
 #include "tk/interp.h"
 
 // The invigilator's view (--room): every sitting of the day's exams as the
@@ -37,6 +38,7 @@ class RoomWindow {
   ServerLine line_;
   std::string table_, status_, minutes_var_, reason_var_;
   std::map<std::string, RoomRow> rows_;  // by attempt id
+  tk::Command grant_command_, release_command_, end_command_;
   bool fetching_ = false;
   tk::TimerCall poll_{[this] {
     line_.run_replies();

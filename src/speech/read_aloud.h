@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/quiz_listener.h"
+#include "exam/quiz_listener.h"
 #include "speech/speech_client.h"
 
 // The exam read aloud: what each screen shows, as a candidate who cannot

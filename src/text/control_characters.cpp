@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "questions/bank_source.h"
+#include "text/utf8.h"
 
 namespace {
 

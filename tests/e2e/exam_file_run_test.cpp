@@ -8,7 +8,7 @@
 #include "command_output.h"
 #include "e2e/user_run.h"
 #include "questions/bank_file.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 
 namespace fs = std::filesystem;
 
@@ -167,7 +167,7 @@ TEST_F(UserRun, AnExamAllowingOneAttemptRefusesTheSecond) {
                            " FROM attempts\""),
             "Ada:0 Grace:0\n");
 
-  sit("away.exam", "Ada", std::nullopt, std::string(Recorder::kSpooledLine));
+  sit("away.exam", "Ada", std::nullopt, std::string(AttemptKeeper::kSpooledLine));
   EXPECT_EQ(command_output("sqlite3 '" + (folder / "state" / "quiz" / "spool.sqlite").string() +
                            "' \"SELECT json_extract(attempt, '$.attempts_allowed') || ' ' ||"
                            " json_extract(attempt, '$.exam') FROM pending\""),

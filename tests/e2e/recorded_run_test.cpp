@@ -15,7 +15,7 @@
 #include "command_output.h"
 #include "e2e/user_run.h"
 #include "questions/bank_file.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/store.h"
 #include "records/store_fixture.h"
 
@@ -295,7 +295,7 @@ TEST_F(UserRun, AServerThatNeverAnswersNeverFreezesTheWindow) {
   EXPECT_LT(std::chrono::steady_clock::now() - confirmed, std::chrono::seconds(3));
   save_screenshot(window, QUIZ_ARTIFACTS, "recorded-result-saving");
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  twin->show_result_note(std::string(Recorder::kSpooledLine));
+  twin->show_result_note(std::string(AttemptKeeper::kSpooledLine));
   expect_same_screen("once the save gave up on the server");
   EXPECT_EQ(close_window(), 0);
   const std::string err = quiz->read_stderr();

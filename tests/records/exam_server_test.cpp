@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/postgres_store.h"
-#include "records/uuid.h"
+#include "attempt/uuid.h"
 #include "store_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "driver_process.h"
 #include "records/postgres_store.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
 #include "stalling_proxy.h"
@@ -87,7 +87,7 @@ TEST(DiskFull, TheAttemptIsSpooledOrSaidNeverHalfKept) {
   // The store cannot grow, but a small spool can be written: spooled.
   DriverRun full = run_driver({"keep", fresh.target(), "1"}, state_home, size);
   EXPECT_EQ(full.status, 0) << full.err;
-  EXPECT_EQ(full.out, "sent 0\n" + std::string(Recorder::kSpooledLine) + "\n");
+  EXPECT_EQ(full.out, "sent 0\n" + std::string(AttemptKeeper::kSpooledLine) + "\n");
   EXPECT_EQ(count_whole(fresh), (std::pair<int, int>{3, 0}));
 
   // Nothing can be written at all: said, and the attempt put out on stderr.
@@ -198,7 +198,7 @@ TEST(NetworkStall, MidTransactionTheAttemptIsSpooledWithinItsDeadline) {
   const DriverRun stalled = run_driver({"keep", target, "1"}, state_home);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_TRUE(proxy.stalled_once());
-  EXPECT_EQ(stalled.out, "sent 0\n" + std::string(Recorder::kSpooledLine) + "\n") << stalled.err;
+  EXPECT_EQ(stalled.out, "sent 0\n" + std::string(AttemptKeeper::kSpooledLine) + "\n") << stalled.err;
   EXPECT_LT(took, std::chrono::seconds(20)) << "a silent network must cost seconds, not more";
 
   proxy.heal();

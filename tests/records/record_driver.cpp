@@ -1,6 +1,6 @@
 // A stand-in for the end of an exam, for the tests that make faults for real
 // (a process killed, a file-size limit, many processes at once): it keeps
-// attempts through the same Recorder and stores the program uses.
+// attempts through the same AttemptKeeper and stores the program uses.
 //
 //   record_driver keep TARGET COUNT   start as the program does (sending what
 //                                     is spooled), then keep COUNT attempts;
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
 #include "sample_attempt.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const std::string target = argv[2];
   try {
     if (mode == "keep" && argc == 4) {
-      Recorder recorder(target, Spool(Spool::default_path()), [](const std::string& warning) {
+      AttemptKeeper recorder(target, Spool(Spool::default_path()), [](const std::string& warning) {
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
       });
       std::printf("sent %d\n", recorder.send_spooled());

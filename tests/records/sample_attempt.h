@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "exam/percent.h"
-#include "records/attempt.h"
-#include "records/uuid.h"
+#include "attempt/percent.h"
+#include "attempt/attempt.h"
+#include "attempt/uuid.h"
 
 // An attempt of n questions, the first `right` of them answered right, the
 // last one unanswered.

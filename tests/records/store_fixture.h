@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "records/attempt.h"
-#include "records/uuid.h"
+#include "attempt/attempt.h"
+#include "attempt/uuid.h"
 #include "sample_attempt.h"
 
 // A fresh, empty store of either kind for one test: a SQLite file in a new

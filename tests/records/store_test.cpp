@@ -11,13 +11,13 @@
 #include <set>
 
 #include "command_output.h"
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/postgres_store.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/spool.h"
 #include "records/sqlite_db.h"
-#include "records/time_text.h"
+#include "attempt/time_text.h"
 #include "store_fixture.h"
 
 class Store : public ::testing::TestWithParam<FreshStore::Kind> {
@@ -162,7 +162,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
     fresh->in_store("UPDATE quiz_schema SET version = " + std::to_string(kServerSchemaVersion + 1));
   }
   try {
-    Recorder recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
+    AttemptKeeper recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
                       [](const std::string&) {});
     FAIL() << "a newer store was taken";
   } catch (const StoreError& e) {
@@ -189,14 +189,14 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
     return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
   };
   std::vector<std::string> warnings;
-  Recorder down(
+  AttemptKeeper down(
       fresh->target(), Spool(spool_path), [&](const std::string& w) { warnings.push_back(w); },
       unreachable);
   EXPECT_EQ(warnings.size(), 1u) << "an unreachable store is a warning, not an end";
   const Attempt first = sample_attempt("first");
   const Attempt second = sample_attempt("second");
-  EXPECT_EQ(down.keep(first), std::string(Recorder::kSpooledLine));
-  EXPECT_EQ(down.keep(second), std::string(Recorder::kSpooledLine));
+  EXPECT_EQ(down.keep(first), std::string(AttemptKeeper::kSpooledLine));
+  EXPECT_EQ(down.keep(second), std::string(AttemptKeeper::kSpooledLine));
   struct stat info {};
   ASSERT_EQ(stat(spool_path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -204,7 +204,7 @@ TEST_P(Store, AnAttemptTheStoreCannotTakeIsSpooledAndSentOnceLater) {
   // connection the spool uses (2 is FULL).
   EXPECT_EQ(integer_of(open_spool(spool_path)->run("PRAGMA synchronous").at(0).at(0)), 2);
 
-  Recorder up(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  AttemptKeeper up(fresh->target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(up.send_spooled(), 2);
   EXPECT_EQ(up.send_spooled(), 0);
   const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
@@ -225,12 +225,12 @@ TEST_P(Store, AnAttemptTheStoreFailsMidSendStaysInTheSpool) {
   const auto unreachable = [](const std::string&) {
     return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
   };
-  Recorder down(
+  AttemptKeeper down(
       fresh->target(), Spool(spool_path), [](const std::string&) {}, unreachable);
   const Attempt first = sample_attempt("first");
   const Attempt second = sample_attempt("second");
-  ASSERT_EQ(down.keep(first), std::string(Recorder::kSpooledLine));
-  ASSERT_EQ(down.keep(second), std::string(Recorder::kSpooledLine));
+  ASSERT_EQ(down.keep(first), std::string(AttemptKeeper::kSpooledLine));
+  ASSERT_EQ(down.keep(second), std::string(AttemptKeeper::kSpooledLine));
 
   // A real failure of the store, on the second attempt only.
   bool waits = false;
@@ -249,7 +249,7 @@ TEST_P(Store, AnAttemptTheStoreFailsMidSendStaysInTheSpool) {
             "CREATE TRIGGER refuse_second BEFORE INSERT ON attempts WHEN NEW.candidate = "
             "'second' BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
-  Recorder up(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  AttemptKeeper up(fresh->target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(up.send_spooled(), 1);
   const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
   ASSERT_EQ(kept.size(), 1u);
@@ -275,7 +275,7 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
   ready_store();
   const std::string spool_path =
       ::testing::TempDir() + "/spool-journal-" + random_uuid() + ".sqlite";
-  Recorder desk(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  AttemptKeeper desk(fresh->target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(desk.unfinished_sitting(), std::nullopt) << "no spool file yet";
   const Attempt kept = sample_attempt("kept");
   desk.begin_sitting(kept.id, "skeleton 1", "progress 1");
@@ -287,7 +287,7 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
   EXPECT_EQ(found->progress, "progress 2");
 
   FreshStore other(FreshStore::Kind::kSqlite);
-  Recorder elsewhere(other.target(), Spool(spool_path), [](const std::string&) {});
+  AttemptKeeper elsewhere(other.target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(elsewhere.unfinished_sitting(), std::nullopt) << "another store's sitting";
 
   EXPECT_EQ(desk.keep(kept), std::nullopt);
@@ -302,10 +302,10 @@ TEST_P(Store, TheSittingsJournalIsFoundForItsStoreAndEndsWhenTheAttemptIsKept) {
   const auto unreachable = [](const std::string&) {
     return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
   };
-  Recorder down(
+  AttemptKeeper down(
       fresh->target(), Spool(spool_path), [](const std::string&) {}, unreachable);
   down.begin_sitting(spooled.id, "skeleton", "progress");
-  EXPECT_EQ(down.keep(spooled), std::string(Recorder::kSpooledLine));
+  EXPECT_EQ(down.keep(spooled), std::string(AttemptKeeper::kSpooledLine));
   EXPECT_EQ(down.unfinished_sitting(), std::nullopt);
   down.begin_sitting(spooled.id, "skeleton", "progress");
   EXPECT_EQ(down.unfinished_sitting(), std::nullopt) << "its attempt waits in the spool";
@@ -366,7 +366,7 @@ TEST(SpoolFile, EveryConnectionThatWritesItIsSynchronousFull) {
   watched = &writes;
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch_connection));
   {
-    Recorder desk(store.target(), Spool(::testing::TempDir() + "/spool" + suffix),
+    AttemptKeeper desk(store.target(), Spool(::testing::TempDir() + "/spool" + suffix),
                   [](const std::string&) {});
     const Attempt attempt = sample_attempt("durable");
     desk.begin_sitting(attempt.id, "skeleton", "progress 1");
@@ -375,10 +375,10 @@ TEST(SpoolFile, EveryConnectionThatWritesItIsSynchronousFull) {
     const auto unreachable = [](const std::string&) {
       return open_store("host=127.0.0.1 port=1 dbname=none connect_timeout=2", StoreAccess::kWrite);
     };
-    Recorder down(
+    AttemptKeeper down(
         store.target(), Spool(::testing::TempDir() + "/spool" + suffix), [](const std::string&) {},
         unreachable);
-    EXPECT_EQ(down.keep(attempt), std::string(Recorder::kSpooledLine));
+    EXPECT_EQ(down.keep(attempt), std::string(AttemptKeeper::kSpooledLine));
     EXPECT_EQ(desk.send_spooled(), 1);
   }
   sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watch_connection));
@@ -397,7 +397,7 @@ TEST_P(Store, APoisonedSpoolRowNeverBlocksTheRowsBehindIt) {
       ::testing::TempDir() + "/spool-poisoned-" + random_uuid() + ".sqlite";
   std::vector<std::string> warnings;
   const auto warn = [&](const std::string& w) { warnings.push_back(w); };
-  Recorder down("host=127.0.0.1 port=1 dbname=down", Spool(spool_path), warn);
+  AttemptKeeper down("host=127.0.0.1 port=1 dbname=down", Spool(spool_path), warn);
 
   const std::string key = spool_keys(fresh->target()).front();
   const Attempt first = sample_attempt("first");
@@ -421,7 +421,7 @@ TEST_P(Store, APoisonedSpoolRowNeverBlocksTheRowsBehindIt) {
     other_name = fresh->folder().string() + "/link.sqlite";
     std::filesystem::create_symlink(fresh->target(), other_name);
   }
-  Recorder up(other_name, Spool(spool_path), warn);
+  AttemptKeeper up(other_name, Spool(spool_path), warn);
   EXPECT_EQ(up.send_spooled(), 2);
   const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
   ASSERT_EQ(kept.size(), 2u);
@@ -516,7 +516,7 @@ TEST_P(Store, AnAttemptWhoseFiguresDisagreeWithItsAnswersIsRefused) {
     spool.add(key, a);
   }
   std::vector<std::string> warnings;
-  Recorder recorder(fresh->target(), Spool(spool_path),
+  AttemptKeeper recorder(fresh->target(), Spool(spool_path),
                     [&](const std::string& w) { warnings.push_back(w); });
   EXPECT_EQ(recorder.send_spooled(), 0);
   EXPECT_EQ(warnings.size(), std::size(forgeries));
@@ -539,7 +539,7 @@ TEST_P(Store, AnAttemptWithTextThatIsNoUtf8IsStillKept) {
 
   ready_store();
   const std::string spool_path = fresh->folder().string() + "/spool-odd.sqlite";
-  Recorder recorder(fresh->target(), Spool(spool_path), [](const std::string&) {});
+  AttemptKeeper recorder(fresh->target(), Spool(spool_path), [](const std::string&) {});
   EXPECT_EQ(recorder.keep(read_back), std::nullopt);
   const auto kept = open_store(fresh->target(), StoreAccess::kRead)->attempts();
   ASSERT_EQ(kept.size(), 1u);
@@ -677,7 +677,7 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   exported->check_schema();
   EXPECT_EQ(exported->attempts().size(), 2u);
   EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
-  Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
+  AttemptKeeper recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
                     [](const std::string&) {});
   Attempt passed = sample_attempt("after the upgrade");
   passed.pass_mark = "50";
@@ -722,7 +722,7 @@ TEST(StoreUpgrade, SqliteStoresOfSchemas2To4AreUpgradedInPlace) {
     ASSERT_EQ(command_output("sqlite3 '" + fresh.target() + "' < " QUIZ_FIXTURES "/store-" +
                              std::to_string(version) + ".sql && echo made"),
               "made\n");
-    Recorder recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
+    AttemptKeeper recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
                       [](const std::string&) {});
     EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
     Attempt abandoned = sample_attempt("left unfinished");
@@ -791,7 +791,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
       'confirm', 'x', 1, 1, '100.0%');
     INSERT INTO answers VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 0, 'Q?', 'a', 'a', true))");
   try {
-    Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+    AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                   [](const std::string&) {});
     ADD_FAILURE() << "a desk took tables of schema 1";
   } catch (const StoreError& e) {
@@ -805,7 +805,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
       "1," + std::to_string(kServerSchemaVersion));
-  Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+  AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
   Attempt abandoned = sample_attempt("left unfinished");
@@ -840,14 +840,14 @@ TEST(StoreUpgrade, APostgresStoreOfSchema2IsUpgradedByInitStore) {
     INSERT INTO answers VALUES ('22222222-0000-4000-8000-000000000002', 0, 'Q1?', 'b', 'a',
       false, 1, '["b","a"]'), ('22222222-0000-4000-8000-000000000002', 1, 'Q2?', NULL, 'a',
       false, 0, '["a","b"]'))");
-  EXPECT_THROW(Recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+  EXPECT_THROW(AttemptKeeper(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                         [](const std::string&) {}),
                StoreError);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
       "2," + std::to_string(kServerSchemaVersion));
-  Recorder desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+  AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                 [](const std::string&) {});
   Attempt abandoned = sample_attempt("left unfinished");
   abandoned.ended_by = "abandoned";
@@ -890,7 +890,7 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
       now(), 'confirm', 'x', 1, 1, '100.0%');
     INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)
       VALUES ('44444444-0000-4000-8000-000000000004', 0, 'Q?', 'a', 'a', true))");
-  EXPECT_THROW(Recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+  EXPECT_THROW(AttemptKeeper(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                         [](const std::string&) {}),
                StoreError);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "command_output.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
 #include "store_fixture.h"
@@ -32,7 +32,7 @@ namespace {
 // How opening the target fails, and why (never showing the password).
 std::pair<StoreFailure, std::string> failure_opening(const std::string& target) {
   try {
-    Recorder recorder(target, Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+    AttemptKeeper recorder(target, Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                       [](const std::string&) {});
   } catch (const StoreError& e) {
     EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
@@ -86,7 +86,7 @@ TEST(Target, AStoreFileThatCannotBeWrittenIsRefused) {
 
 TEST(Target, ANewSqliteFileIsPrivate) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
-  Recorder recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
+  AttemptKeeper recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
                     [](const std::string&) {});
   struct stat info {};
   ASSERT_EQ(stat(fresh.target().c_str(), &info), 0);
@@ -116,7 +116,7 @@ TEST(Target, PostgresTargetsThatCanNeverWorkAreRefused) {
 
 TEST(Target, AnUnreachableServerIsOnlyAWarning) {
   std::vector<std::string> warnings;
-  Recorder recorder("host=127.0.0.1 port=1 dbname=exams", Spool(::testing::TempDir() + "/s.sqlite"),
+  AttemptKeeper recorder("host=127.0.0.1 port=1 dbname=exams", Spool(::testing::TempDir() + "/s.sqlite"),
                     [&](const std::string& w) { warnings.push_back(w); });
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("kept on this computer"), std::string::npos) << warnings[0];

@@ -1,12 +1,10 @@
-#include "commands/main_window.h"
+#include "quiz/main_window.h"
 
 #include <algorithm>
 
 #include "quiz/display_scale.h"
 #include "quiz/option_database.h"
 #include "quiz/window_icon.h"
-
-namespace commands {
 
 void set_up_main_window(tk::Interp& tk, const Options& options) {
   follow_desktop_scale(tk);
@@ -19,5 +17,3 @@ void set_up_main_window(tk::Interp& tk, const Options& options) {
               std::to_string(std::min(start.height, screen.height)));
   set_window_icon(tk, ".");
 }
-
-}  // namespace commands

@@ -1,4 +1,4 @@
-#include "records/target_kind.h"
+#include "attempt/target_kind.h"
 
 #include <cctype>
 

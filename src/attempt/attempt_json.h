@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 // An attempt as JSON text, as the spool keeps it until it can be sent.
 std::string attempt_to_json(const Attempt& attempt);

@@ -1,4 +1,4 @@
-#include "records/records_client.h"
+#include "records_module/records_client.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include "modules/load_module.h"
 #include "questions/bank_formats.h"
 #include "questions/bank_identity.h"
-#include "records/attempt_json.h"
-#include "records/records_module.h"
+#include "attempt/attempt_json.h"
+#include "records_module/records_module.h"
 
 namespace records {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 // Whether an attempt's figures agree with its answers, as every attempt of
 // this program does: at least one question and an answer for each, an

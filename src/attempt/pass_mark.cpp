@@ -1,6 +1,6 @@
-#include "exam/pass_mark.h"
+#include "attempt/pass_mark.h"
 
-#include "exam/percent.h"
+#include "attempt/percent.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "records/time_text.h"
+#include "attempt/time_text.h"
 
 using nlohmann::json;
 

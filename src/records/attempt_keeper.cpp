@@ -1,11 +1,11 @@
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 
 #include <cstdio>
 
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "records/postgres_store.h"
 
-Recorder::Recorder(std::string target, Spool spool,
+AttemptKeeper::AttemptKeeper(std::string target, Spool spool,
                    const std::function<void(const std::string&)>& warn, StoreOpener opener,
                    StoreCheck when)
     : target_(std::move(target)),
@@ -22,7 +22,7 @@ Recorder::Recorder(std::string target, Spool spool,
   }
 }
 
-bool Recorder::check_store() {
+bool AttemptKeeper::check_store() {
   try {
     const auto store = open();
     if (target_kind(target_) == TargetKind::kSqliteFile) {
@@ -38,7 +38,7 @@ bool Recorder::check_store() {
   return true;
 }
 
-std::optional<long long> Recorder::finished_attempts(const std::string& candidate,
+std::optional<long long> AttemptKeeper::finished_attempts(const std::string& candidate,
                                                      const std::string& exam) {
   try {
     const auto store = open();
@@ -50,11 +50,11 @@ std::optional<long long> Recorder::finished_attempts(const std::string& candidat
   }
 }
 
-std::unique_ptr<AttemptStore> Recorder::open() {
+std::unique_ptr<AttemptStore> AttemptKeeper::open() {
   return opener_(target_);
 }
 
-int Recorder::send_spooled() {
+int AttemptKeeper::send_spooled() {
   std::vector<Spool::Entry> entries;
   try {
     entries = spool_.pending(spool_keys(target_));
@@ -103,11 +103,11 @@ int Recorder::send_spooled() {
   return sent;
 }
 
-std::size_t Recorder::spooled() {
+std::size_t AttemptKeeper::spooled() {
   return spool_.pending(spool_keys(target_)).size();
 }
 
-std::optional<std::string> Recorder::keep(const Attempt& attempt) {
+std::optional<std::string> AttemptKeeper::keep(const Attempt& attempt) {
   try {
     const auto store = open();
     if (target_kind(target_) == TargetKind::kSqliteFile) store->create_schema();
@@ -130,12 +130,12 @@ std::optional<std::string> Recorder::keep(const Attempt& attempt) {
   }
 }
 
-void Recorder::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
+void AttemptKeeper::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
                              const std::string& progress) {
   spool_.begin_sitting(spool_keys(target_).front(), attempt_id, skeleton, progress);
 }
 
-void Recorder::write_progress(const std::string& attempt_id, const std::string& progress) {
+void AttemptKeeper::write_progress(const std::string& attempt_id, const std::string& progress) {
   spool_.write_progress(attempt_id, progress);
 }
 
@@ -143,7 +143,7 @@ void Recorder::write_progress(const std::string& attempt_id, const std::string& 
 // keeping the attempt and removing the journal. That sitting is over: were it
 // resumed, the store would ignore the attempt's second keeping, and with it
 // every answer changed since.
-std::optional<Spool::Sitting> Recorder::unfinished_sitting(
+std::optional<Spool::Sitting> AttemptKeeper::unfinished_sitting(
     const std::optional<std::string>& candidate, bool ask_store) {
   for (;;) {
     auto sitting = spool_.unfinished(spool_keys(target_), candidate);
@@ -154,7 +154,7 @@ std::optional<Spool::Sitting> Recorder::unfinished_sitting(
 
 // In the spool or the store; a store out of reach says no, and the sitting
 // is offered as before.
-bool Recorder::already_kept(const std::string& attempt_id, bool ask_store) {
+bool AttemptKeeper::already_kept(const std::string& attempt_id, bool ask_store) {
   for (const auto& entry : spool_.pending(spool_keys(target_))) {
     if (entry.attempt_id == attempt_id) return true;
   }
@@ -166,13 +166,13 @@ bool Recorder::already_kept(const std::string& attempt_id, bool ask_store) {
   }
 }
 
-void Recorder::end_sitting(const std::string& attempt_id) {
+void AttemptKeeper::end_sitting(const std::string& attempt_id) {
   spool_.end_sitting(attempt_id);
 }
 
 // The attempt is kept: its journal has done its work. Should it stay behind,
 // the next start finds its attempt kept and removes it then.
-void Recorder::end_journal(const std::string& attempt_id) noexcept {
+void AttemptKeeper::end_journal(const std::string& attempt_id) noexcept {
   try {
     spool_.end_sitting(attempt_id);
   } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "questions/question.h"
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 
 struct SittingProgress {
   // The answers confirmed, by position as shown: the option's index as shown.

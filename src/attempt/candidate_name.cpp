@@ -1,6 +1,6 @@
-#include "exam/candidate_name.h"
+#include "attempt/candidate_name.h"
 
-#include "questions/bank_source.h"
+#include "text/utf8.h"
 #include "text/control_characters.h"
 
 std::optional<std::string> candidate_name_fault(std::string_view name) {

@@ -1,4 +1,4 @@
-#include "exam/percent.h"
+#include "attempt/percent.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "records/time_text.h"
+#include "attempt/time_text.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "records/records_module.h"
+#include "records_module/records_module.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "records/attempt_json.h"
+#include "attempt/attempt_json.h"
 #include "records/csv_export.h"
 #include "records/postgres_store.h"
-#include "records/recorder.h"
+#include "records/attempt_keeper.h"
 #include "records/sha256.h"
 #include "records/store.h"
 #include "report/item_analysis.h"
 
 struct quiz_recorder {
-  Recorder recorder;
+  AttemptKeeper recorder;
 };
 
 // Connected on first use and again after a call that failed.
@@ -56,10 +56,10 @@ extern "C" {
 int quiz_recorder_open(const char* target, const char* spool_path, quiz_warn_fn warn, void* context,
                        quiz_recorder** recorder, char** error) {
   return guarded(error, [&] {
-    *recorder = new quiz_recorder{Recorder(
+    *recorder = new quiz_recorder{AttemptKeeper(
         target, Spool(spool_path != nullptr ? spool_path : Spool::default_path()),
         [warn, context](const std::string& w) { warn(w.c_str(), context); }, {},
-        Recorder::StoreCheck::kLater)};
+        AttemptKeeper::StoreCheck::kLater)};
   });
 }
 
@@ -104,7 +104,7 @@ char* quiz_recorder_keep(quiz_recorder* recorder, const char* attempt_json) {
     // Not even the spool could be tried: the attempt goes to standard
     // error as it came, rather than nowhere.
     std::fprintf(stderr, "quiz: the result could not be kept (%s): %s\n", e.what(), attempt_json);
-    return copy(Recorder::kLostLine);
+    return copy(AttemptKeeper::kLostLine);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "records/attempt.h"
+#include "attempt/attempt.h"
 #include "records/result_lines.h"
 #include "records/spool.h"
 #include "records/store.h"
@@ -13,7 +13,7 @@
 // Keeps every finished attempt of one target: in the store when it can take
 // it, else in the local spool, which every later start with that target
 // sends on first, oldest first.
-class Recorder {
+class AttemptKeeper {
  public:
   // Opens a store for a target; the tests give one that fails on purpose.
   using StoreOpener = std::function<std::unique_ptr<AttemptStore>(const std::string& target)>;
@@ -26,7 +26,7 @@ class Recorder {
   // work; a target that cannot be reached now only gets a warning, written
   // through warn, and the exam goes on. With kLater only what needs no
   // store is checked here (a server's target as written).
-  Recorder(std::string target, Spool spool, const std::function<void(const std::string&)>& warn,
+  AttemptKeeper(std::string target, Spool spool, const std::function<void(const std::string&)>& warn,
            StoreOpener opener = {}, StoreCheck when = StoreCheck::kNow);
 
   // Checks that the store answers and holds this program's tables (a SQLite

@@ -1,4 +1,4 @@
-#include "exam/sitting_journal.h"
+#include "exam/sitting_progress.h"
 
 #include <algorithm>
 #include <ctime>
@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "exam/exam_timer.h"
-#include "exam/pass_mark.h"
-#include "exam/percent.h"
-#include "records/time_text.h"
+#include "attempt/pass_mark.h"
+#include "attempt/percent.h"
+#include "attempt/time_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "records/attempt_check.h"
+#include "attempt/attempt_check.h"
 
 #include <algorithm>
 
-#include "exam/candidate_name.h"
-#include "exam/pass_mark.h"
-#include "exam/percent.h"
+#include "attempt/candidate_name.h"
+#include "attempt/pass_mark.h"
+#include "attempt/percent.h"
 
 namespace {
 

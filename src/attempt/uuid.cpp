@@ -1,4 +1,4 @@
-#include "records/uuid.h"
+#include "attempt/uuid.h"
 
 #include <sys/random.h>
 
