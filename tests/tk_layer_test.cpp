@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "tk/command.h"
 #include "tk_fixture.h"
 
 using TkLayer = TkTest;

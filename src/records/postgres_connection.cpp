@@ -173,6 +173,23 @@ void PostgresStore::check(const Result& result) {
                    "PostgreSQL: " + one_line(PQresultErrorMessage(result.result.get())));
 }
 
+void PostgresStore::run_script(std::string_view statements) {
+  if (PQsendQuery(conn_, std::string(statements).c_str()) != 1) {
+    throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
+  }
+  const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
+  Result last;
+  while (PGresult* next = next_result(deadline)) {
+    Result result;
+    result.result.reset(next);
+    if (PQresultStatus(next) == PGRES_FATAL_ERROR || !last.result ||
+        PQresultStatus(last.result.get()) != PGRES_FATAL_ERROR) {
+      last = std::move(result);
+    }
+  }
+  check(last);
+}
+
 PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
   send(sql, params);
   const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);

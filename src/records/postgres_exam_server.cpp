@@ -1,6 +1,5 @@
 #include <nlohmann/json.hpp>
 
-#include "records/exam_server_schema.h"
 #include "records/postgres_store.h"
 #include "records/sha256.h"
 #include "attempt/uuid.h"

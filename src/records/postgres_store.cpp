@@ -2,111 +2,12 @@
 
 #include "attempt/attempt_check.h"
 #include "attempt/attempt_json.h"
-#include "records/exam_server_schema.h"
 #include "attempt/time_text.h"
+#include "records_sql.h"
 
-// The tables, their upgrades, and attempts saved and read.
+// The tables (their SQL in sql/postgres/), their upgrades, and attempts
+// saved and read.
 namespace {
-
-constexpr const char* kSchema[] = {
-    R"(CREATE TABLE quiz_schema (version integer NOT NULL))",
-    R"(CREATE TABLE attempts (
-         attempt_id  uuid PRIMARY KEY,
-         candidate   text NOT NULL,
-         started_at  timestamptz NOT NULL,
-         finished_at timestamptz NOT NULL,
-         ended_by    text NOT NULL CONSTRAINT attempts_ended_by_check
-                     CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
-         bank_sha256 text NOT NULL,
-         score       integer NOT NULL,
-         questions   integer NOT NULL,
-         percent     text NOT NULL,
-         recorded_at timestamptz NOT NULL DEFAULT clock_timestamp(),
-         seed        text,
-         pass_mark   text,
-         passed      boolean))",
-    R"(CREATE TABLE answers (
-         attempt_id     uuid NOT NULL REFERENCES attempts (attempt_id),
-         position       integer NOT NULL,
-         prompt         text NOT NULL,
-         chosen         text,
-         correct_answer text NOT NULL,
-         is_correct     boolean NOT NULL,
-         shown_position integer,
-         options_shown  text,
-         PRIMARY KEY (attempt_id, position)))",
-    R"(CREATE INDEX attempts_by_finish ON attempts (finished_at))",
-};
-
-// From schema 1 (release 1.0): an administrator's step (--init-store), as a
-// desk's role may only insert. Answers kept then were shown in bank order.
-constexpr const char* kUpgradeFrom1[] = {
-    R"(ALTER TABLE attempts ADD COLUMN seed text, ADD COLUMN pass_mark text,
-         ADD COLUMN passed boolean)",
-    R"(ALTER TABLE answers ADD COLUMN shown_position integer, ADD COLUMN options_shown text)",
-    R"(UPDATE answers SET shown_position = position)",
-};
-
-// From schema 2: an attempt may end abandoned. The constraint has the name
-// PostgreSQL gave it then.
-constexpr const char* kUpgradeFrom2[] = {
-    R"(ALTER TABLE attempts DROP CONSTRAINT attempts_ended_by_check,
-         ADD CONSTRAINT attempts_ended_by_check
-         CHECK (ended_by IN ('confirm', 'time', 'abandoned')))",
-};
-
-// Schema 4: the server refuses an attempt whose figures disagree with its
-// answers, whoever sends it (a desk's role may insert any row). Checked at
-// commit, once the attempt and all its answers are in; the function runs
-// with its owner's rights, as a desk's role may not read what it checks.
-// The percentage may differ from the exact share by its rounding alone, and
-// the pass follows from the percentage as shown, as on the result screen.
-constexpr const char* kChecks[] = {
-    R"(CREATE FUNCTION quiz_check_attempt() RETURNS trigger
-         LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
-       DECLARE
-         a attempts%ROWTYPE;
-         answered bigint;
-         right_count bigint;
-         miskeyed bigint;
-       BEGIN
-         SELECT * INTO a FROM attempts WHERE attempt_id = NEW.attempt_id;
-         IF NOT FOUND THEN
-           RETURN NULL;
-         END IF;
-         SELECT count(*), count(*) FILTER (WHERE is_correct),
-                count(*) FILTER (WHERE is_correct IS DISTINCT FROM
-                                 (chosen IS NOT NULL AND chosen = correct_answer))
-           INTO answered, right_count, miskeyed
-           FROM answers WHERE attempt_id = NEW.attempt_id;
-         IF a.questions < 1 OR answered <> a.questions OR right_count <> a.score
-            OR miskeyed > 0
-            OR abs(rtrim(a.percent, '%')::numeric - 100.0 * a.score / a.questions) > 0.005
-            OR (a.pass_mark IS NULL) <> (a.passed IS NULL)
-            OR a.passed <> (rtrim(a.percent, '%')::numeric >= a.pass_mark::numeric) THEN
-           RAISE EXCEPTION 'the attempt''s figures disagree with its answers'
-             USING ERRCODE = 'check_violation';
-         END IF;
-         RETURN NULL;
-       END $$)",
-    R"(CREATE CONSTRAINT TRIGGER attempts_agree AFTER INSERT OR UPDATE ON attempts
-         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz_check_attempt())",
-    R"(CREATE CONSTRAINT TRIGGER answers_agree AFTER INSERT OR UPDATE ON answers
-         DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz_check_attempt())",
-};
-
-// Schema 5: each attempt names its exam. A desk's role may not read the
-// attempts, so the count of a candidate's finished attempts of an exam, asked
-// at Start and as an attempt is kept, is a function with its owner's rights.
-constexpr const char* kExamColumns[] = {
-    R"(ALTER TABLE attempts ADD COLUMN exam text, ADD COLUMN exam_id text,
-         ADD COLUMN bank_file text, ADD COLUMN over_attempts boolean NOT NULL DEFAULT false)",
-    R"(CREATE INDEX attempts_by_exam ON attempts (exam, candidate))",
-    R"(CREATE FUNCTION quiz_finished_attempts(who text, exam_name text) RETURNS bigint
-         LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
-         SELECT count(*) FROM attempts
-          WHERE exam = exam_name AND candidate = who AND ended_by <> 'abandoned' $$)",
-};
 
 constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
 
@@ -118,29 +19,30 @@ void PostgresStore::create_schema() {
   exec("SELECT pg_advisory_xact_lock(hashtext('quiz --init-store'))");
   const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
   if (exists.text(0, 0) != "t") {
-    for (const char* statement : kSchema) exec(statement);
-    for (const char* statement : kChecks) exec(statement);
-    for (const char* statement : kExamColumns) exec(statement);
-    for (const char* statement : exam_server_statements(0)) exec(statement);
+    for (const auto script : {sql::postgres_tables, sql::postgres_schema_4_checks,
+                              sql::postgres_schema_5_exams, sql::postgres_schema_6_exam_server,
+                              sql::postgres_schema_7_room}) {
+      run_script(script);
+    }
     exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
   } else {
-    const std::string version = exec("SELECT max(version) FROM quiz_schema").text(0, 0);
-    if (version == "1") {
-      for (const char* statement : kUpgradeFrom1) exec(statement);
+    const int version = std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0));
+    // Each step brings a store of the schema before it to its own.
+    const std::pair<int, std::string_view> steps[] = {
+        {2, sql::postgres_upgrade_from_1},      {3, sql::postgres_upgrade_from_2},
+        {4, sql::postgres_schema_4_checks},     {5, sql::postgres_schema_5_exams},
+        {6, sql::postgres_schema_6_exam_server}, {7, sql::postgres_schema_7_room}};
+    for (const auto& [to, script] : steps) {
+      if (version < to) run_script(script);
     }
-    if (version == "1" || version == "2") {
-      for (const char* statement : kUpgradeFrom2) exec(statement);
-    }
-    if (version == "1" || version == "2" || version == "3") {
-      for (const char* statement : kChecks) exec(statement);
-    }
-    if (version == "1" || version == "2" || version == "3" || version == "4") {
-      for (const char* statement : kExamColumns) exec(statement);
-    }
-    if (std::stoi(version) < kServerSchemaVersion) {
-      for (const char* statement : exam_server_statements(std::stoi(version))) exec(statement);
+    if (version < kServerSchemaVersion) {
       exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
     }
+  }
+  // Every time, so that a mended function reaches a store of the latest
+  // schema; a newer store's are its own.
+  if (std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0)) == kServerSchemaVersion) {
+    run_script(sql::postgres_exam_server_functions);
   }
   exec("COMMIT");
   check_schema();

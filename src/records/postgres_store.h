@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/store.h"
@@ -56,6 +57,9 @@ class PostgresStore : public AttemptStore {
   // How long one statement (or a whole save) may take.
   static constexpr auto kStatementDeadline = std::chrono::seconds(10);
   Result exec(const std::string& sql, const Params& params = {});
+  // A file of statements, run one after another (no parameters); the first
+  // that fails ends it and is thrown.
+  void run_script(std::string_view statements);
   void send(const std::string& sql, const Params& params);
   PGresult* next_result(Clock::time_point deadline);
   void check(const Result& result);

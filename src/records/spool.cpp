@@ -15,6 +15,7 @@
 #include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
 #include "records/sqlite_store.h"
+#include "records_sql.h"
 
 namespace {
 
@@ -28,29 +29,6 @@ std::optional<std::string> candidate_of(const std::string& skeleton) {
   }
   return parsed["candidate"].get<std::string>();
 }
-
-constexpr const char* kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS pending ("
-    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " target TEXT NOT NULL,"
-    " attempt_id TEXT NOT NULL UNIQUE,"
-    " attempt TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS set_aside ("
-    " seq INTEGER PRIMARY KEY,"
-    " target TEXT NOT NULL,"
-    " attempt_id TEXT NOT NULL,"
-    " attempt TEXT NOT NULL,"
-    " reason TEXT NOT NULL,"
-    " set_aside_at TEXT NOT NULL)",
-    // Sittings under way, written as they go, so that a crash loses nothing:
-    // the attempt as it would end with no answers, and how far it has got.
-    "CREATE TABLE IF NOT EXISTS sittings ("
-    " attempt_id TEXT PRIMARY KEY,"
-    " target TEXT NOT NULL,"
-    " skeleton TEXT NOT NULL,"
-    " progress TEXT NOT NULL,"
-    " written_at TEXT NOT NULL)",
-};
 
 // Makes the folders that are missing, readable by this user alone; folders
 // already there are left as they are.
@@ -68,7 +46,7 @@ void make_private_folders(const fs::path& folder) {
 std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
   auto db = std::make_unique<SqliteDb>(path, SQLITE_OPEN_READWRITE);
   db->run("PRAGMA synchronous = FULL");
-  for (const char* statement : kSchema) db->run(statement);
+  db->run_script(sql::sqlite_spool);
   return db;
 }
 

@@ -103,6 +103,11 @@ void SqliteDb::each(std::string_view sql, const std::vector<Value>& parameters,
   if (code != SQLITE_DONE) fail(code, "a statement failed");
 }
 
+void SqliteDb::run_script(std::string_view statements) {
+  const int code = sqlite3_exec(db_, std::string(statements).c_str(), nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) fail(code, "a statement failed");
+}
+
 int SqliteDb::changes() const {
   return sqlite3_changes(db_);
 }

@@ -28,6 +28,8 @@ class SqliteDb {
 
   // Runs one statement with its parameters; returns its rows.
   std::vector<Row> run(std::string_view sql, const std::vector<Value>& parameters = {});
+  // A file of statements, run one after another; the first that fails ends it.
+  void run_script(std::string_view statements);
   // The same, giving each row to each_row as it is stepped to, none held.
   void each(std::string_view sql, const std::vector<Value>& parameters,
             const std::function<void(const Row&)>& each_row);

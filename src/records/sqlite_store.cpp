@@ -11,82 +11,9 @@
 #include "attempt/attempt_check.h"
 #include "attempt/attempt_json.h"
 #include "attempt/time_text.h"
+#include "records_sql.h"
 
 namespace {
-
-constexpr const char* kSchema[] = {
-    R"(CREATE TABLE attempts (
-         attempt_id  TEXT PRIMARY KEY,
-         candidate   TEXT NOT NULL,
-         started_at  TEXT NOT NULL,
-         finished_at TEXT NOT NULL,
-         ended_by    TEXT NOT NULL CHECK (ended_by IN ('confirm', 'time', 'abandoned')),
-         bank_sha256 TEXT NOT NULL,
-         score       INTEGER NOT NULL,
-         questions   INTEGER NOT NULL,
-         percent     TEXT NOT NULL,
-         seed        TEXT,
-         pass_mark   TEXT,
-         passed      INTEGER CHECK (passed IN (0, 1))))",
-    R"(CREATE TABLE answers (
-         attempt_id     TEXT NOT NULL REFERENCES attempts (attempt_id),
-         position       INTEGER NOT NULL,
-         prompt         TEXT NOT NULL,
-         chosen         TEXT,
-         correct_answer TEXT NOT NULL,
-         is_correct     INTEGER NOT NULL CHECK (is_correct IN (0, 1)),
-         shown_position INTEGER,
-         options_shown  TEXT,
-         PRIMARY KEY (attempt_id, position)))",
-    "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
-};
-
-// Schema 4: what one row can tell of an attempt that disagrees with its
-// answers is refused by the file itself (the whole attempt is checked as it
-// is saved: SQLite has no check at commit).
-constexpr const char* kChecks[] = {
-    R"(CREATE TRIGGER attempts_agree BEFORE INSERT ON attempts
-         WHEN NEW.questions < 1 OR NEW.score < 0 OR NEW.score > NEW.questions
-            OR (NEW.pass_mark IS NULL) <> (NEW.passed IS NULL)
-         BEGIN SELECT RAISE(ABORT, 'the attempt''s figures disagree with its answers'); END)",
-    R"(CREATE TRIGGER answers_agree BEFORE INSERT ON answers
-         WHEN NEW.is_correct IS NOT (NEW.chosen IS NOT NULL AND NEW.chosen = NEW.correct_answer)
-         BEGIN SELECT RAISE(ABORT, 'the attempt''s figures disagree with its answers'); END)",
-};
-
-// From schema 1 (release 1.0), in the same transaction as the version.
-// Answers kept then were shown in the bank's order.
-constexpr const char* kUpgradeFrom1[] = {
-    "ALTER TABLE attempts ADD COLUMN seed TEXT",
-    "ALTER TABLE attempts ADD COLUMN pass_mark TEXT",
-    "ALTER TABLE attempts ADD COLUMN passed INTEGER CHECK (passed IN (0, 1))",
-    "ALTER TABLE answers ADD COLUMN shown_position INTEGER",
-    "ALTER TABLE answers ADD COLUMN options_shown TEXT",
-    "UPDATE answers SET shown_position = position",
-};
-
-// From schema 2: a CHECK cannot be altered in SQLite, so the attempts move
-// to a table made anew as a fresh store makes it (its foreign keys off
-// meanwhile, as SQLite's own procedure for such changes says; the answers
-// name the table, not a copy). After the new table is made:
-constexpr const char* kUpgradeFrom2[] = {
-    "INSERT INTO attempts_3 SELECT attempt_id, candidate, started_at, finished_at, ended_by,"
-    " bank_sha256, score, questions, percent, seed, pass_mark, passed FROM attempts",
-    "DROP TABLE attempts",
-    "ALTER TABLE attempts_3 RENAME TO attempts",
-    "CREATE INDEX attempts_by_finish ON attempts (finished_at)",
-};
-
-// Schema 5: each attempt names its exam. The count of a candidate's attempts
-// of an exam, asked at Start, reads the index.
-constexpr const char* kExamColumns[] = {
-    "ALTER TABLE attempts ADD COLUMN exam TEXT",
-    "ALTER TABLE attempts ADD COLUMN exam_id TEXT",
-    "ALTER TABLE attempts ADD COLUMN bank_file TEXT",
-    "ALTER TABLE attempts ADD COLUMN over_attempts INTEGER NOT NULL DEFAULT 0"
-    " CHECK (over_attempts IN (0, 1))",
-    "CREATE INDEX attempts_by_exam ON attempts (exam, candidate)",
-};
 
 constexpr const char* kCountFinished =
     "SELECT count(*) FROM attempts WHERE exam = ? AND candidate = ? AND ended_by <> 'abandoned'";
@@ -189,26 +116,24 @@ void SqliteStore::create_schema() {
                      path_ + ": holds tables of another program; it is left untouched");
   }
   if (version == 0) {
-    for (const char* statement : kSchema) db_.run(statement);
+    db_.run_script(sql::sqlite_attempts);
+    db_.run_script(sql::sqlite_answers);
   }
-  if (version == 1) {
-    for (const char* statement : kUpgradeFrom1) db_.run(statement);
-  }
+  if (version == 1) db_.run_script(sql::sqlite_upgrade_from_1);
   if (version == 1 || version == 2) {
-    const std::string_view fresh_attempts = kSchema[0];
-    const std::string_view name = "CREATE TABLE attempts";
-    db_.run("CREATE TABLE attempts_3" + std::string(fresh_attempts.substr(name.size())));
-    for (const char* statement : kUpgradeFrom2) db_.run(statement);
+    // The attempts made anew, as a fresh store makes them, under another name.
+    std::string fresh_attempts(sql::sqlite_attempts);
+    const std::string_view name = "CREATE TABLE attempts ";
+    const auto at = fresh_attempts.find(name);
+    fresh_attempts.replace(at, name.size(), "CREATE TABLE attempts_3 ");
+    db_.run_script(fresh_attempts);
+    db_.run_script(sql::sqlite_upgrade_from_2);
     if (!db_.run("PRAGMA foreign_key_check").empty()) {
       throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");
     }
   }
-  if (version < 4) {
-    for (const char* statement : kChecks) db_.run(statement);
-  }
-  if (version < 5) {
-    for (const char* statement : kExamColumns) db_.run(statement);
-  }
+  if (version < 4) db_.run_script(sql::sqlite_schema_4_checks);
+  if (version < 5) db_.run_script(sql::sqlite_schema_5_exams);
   if (version < kSchemaVersion) {
     db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   }

@@ -4,12 +4,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
+#include "attempt/percent.h"
 #include "command_output.h"
 #include "attempt/attempt_json.h"
 #include "records/csv_export.h"
@@ -976,4 +978,128 @@ TEST_P(Store, AnAttemptPastWhatItsExamAllowsIsFlagged) {
   EXPECT_EQ(store->finished_attempts("Ada", "First aid"), 1);
   EXPECT_EQ(store->finished_attempts("Ada", "Fire Safety"), 0);
   EXPECT_EQ(store->finished_attempts("ada", "Fire"), 0);
+}
+
+namespace {
+
+// What a SQLite file's schema is, whatever text made it: each table's
+// columns (name, type, not null, default, key), its indexes' columns, and
+// its triggers' conditions; everything sorted.
+std::string sqlite_schema_of(const std::string& path) {
+  return command_output(
+      "sqlite3 '" + path +
+      "' \"SELECT m.name || '.' || c.name || ' ' || c.type || ' ' || c.\\\"notnull\\\" || ' ' ||"
+      " ifnull(c.dflt_value, '-') || ' ' || c.pk FROM sqlite_master m, pragma_table_info(m.name) c"
+      " WHERE m.type = 'table' UNION ALL SELECT 'index ' || m.name || ' ' || i.name"
+      " FROM sqlite_master m, pragma_index_info(m.name) i WHERE m.type = 'index'"
+      " UNION ALL SELECT 'trigger ' || name || ' ' || tbl_name FROM sqlite_master"
+      " WHERE type = 'trigger' ORDER BY 1\"");
+}
+
+}  // namespace
+
+// A file made fresh and one upgraded from each older schema kept as a dump
+// end with the same tables, columns, indexes and triggers.
+TEST(StoreUpgrade, SqliteStoresUpgradedFromEverySchemaEqualAFreshOne) {
+  FreshStore fresh(FreshStore::Kind::kSqlite);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const std::string expected = sqlite_schema_of(fresh.target());
+  ASSERT_NE(expected.find("attempts.over_attempts INTEGER 1 0 0"), std::string::npos) << expected;
+  for (const std::string dump : {"store-1.0", "store-2", "store-3", "store-4"}) {
+    SCOPED_TRACE(dump);
+    FreshStore old(FreshStore::Kind::kSqlite);
+    ASSERT_EQ(command_output("sqlite3 '" + old.target() + "' < " QUIZ_FIXTURES "/" + dump +
+                             ".sql && echo made"),
+              "made\n");
+    open_store(old.target(), StoreAccess::kWrite)->create_schema();
+    EXPECT_EQ(sqlite_schema_of(old.target()), expected);
+  }
+}
+
+namespace {
+
+// What a server's schema is: the columns, constraints, indexes, triggers
+// and functions (with their settings) of the public schema, sorted.
+std::string postgres_schema_of(const FreshStore& store) {
+  return store.in_store(R"(SELECT string_agg(line, E'\n' ORDER BY line) FROM (
+      SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable || ' ' ||
+             coalesce(column_default, '-') AS line
+        FROM information_schema.columns WHERE table_schema = 'public'
+      UNION ALL SELECT 'constraint ' || conrelid::regclass || ' ' || conname || ' ' ||
+             pg_get_constraintdef(oid)
+        FROM pg_constraint WHERE connamespace = 'public'::regnamespace
+      UNION ALL SELECT 'index ' || indexdef FROM pg_indexes WHERE schemaname = 'public'
+      UNION ALL SELECT 'trigger ' || tgname || ' ' || tgrelid::regclass FROM pg_trigger
+        WHERE NOT tgisinternal
+      UNION ALL SELECT 'function ' || p.oid::regprocedure || ' ' || p.prosecdef || ' ' ||
+             coalesce(array_to_string(p.proconfig, ','), '-') || ' ' || md5(p.prosrc)
+        FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace) AS schema)");
+}
+
+}  // namespace
+
+// A server's tables of release 1.0 brought up by --init-store equal those a
+// fresh store gets; and a function changed by hand on a store of the latest
+// schema is mended by the next --init-store, its grants kept.
+TEST(StoreUpgrade, APostgresStoreUpgradedEqualsAFreshOneAndInitStoreMendsItsFunctions) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const std::string expected = postgres_schema_of(fresh);
+  ASSERT_NE(expected.find("function quiz_submit(uuid,boolean) true"), std::string::npos)
+      << expected;
+
+  FreshStore old(FreshStore::Kind::kPostgres);
+  old.in_store(R"(CREATE TABLE quiz_schema (version integer NOT NULL);
+    CREATE TABLE attempts (attempt_id uuid PRIMARY KEY, candidate text NOT NULL,
+      started_at timestamptz NOT NULL, finished_at timestamptz NOT NULL,
+      ended_by text NOT NULL CHECK (ended_by IN ('confirm', 'time')), bank_sha256 text NOT NULL,
+      score integer NOT NULL, questions integer NOT NULL, percent text NOT NULL,
+      recorded_at timestamptz NOT NULL DEFAULT clock_timestamp());
+    CREATE TABLE answers (attempt_id uuid NOT NULL REFERENCES attempts (attempt_id),
+      position integer NOT NULL, prompt text NOT NULL, chosen text,
+      correct_answer text NOT NULL, is_correct boolean NOT NULL,
+      PRIMARY KEY (attempt_id, position));
+    CREATE INDEX attempts_by_finish ON attempts (finished_at);
+    INSERT INTO quiz_schema VALUES (1))");
+  open_store(old.target(), StoreAccess::kWrite)->create_schema();
+  EXPECT_EQ(postgres_schema_of(old), expected);
+
+  const std::string role = "quiz_mend_" + std::to_string(::getpid());
+  fresh.in_store("CREATE ROLE " + role + "; GRANT EXECUTE ON FUNCTION quiz_percent(integer, " +
+                 "integer) TO " + role);
+  fresh.in_store(R"(CREATE OR REPLACE FUNCTION quiz_percent(score integer, questions integer) RETURNS text
+      LANGUAGE sql IMMUTABLE AS $$ SELECT '100.0%' $$)");
+  ASSERT_NE(postgres_schema_of(fresh), expected);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
+  EXPECT_EQ(postgres_schema_of(fresh), expected);
+  EXPECT_EQ(fresh.in_store("SELECT has_function_privilege('" + role +
+                           "', 'quiz_percent(integer, integer)', 'EXECUTE')"),
+            "t");
+  fresh.in_store("REVOKE ALL ON FUNCTION quiz_percent(integer, integer) FROM " + role +
+                 "; DROP ROLE " + role);
+}
+
+// The server works out the percentage of an exam it marks as the desk does
+// for one it marks itself: every score of every bank size up to 1,000.
+TEST(StoreUpgrade, TheServersPercentageIsTheDesksForEveryScore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const std::string server = fresh.in_store(
+      "SELECT string_agg(quiz_percent(s, n), ',' ORDER BY n, s)"
+      " FROM generate_series(1, 1000) AS n, LATERAL generate_series(0, n) AS s");
+  std::string desk;
+  for (int n = 1; n <= 1000; ++n) {
+    for (int s = 0; s <= n; ++s) {
+      if (!desk.empty()) desk += ',';
+      desk += format_percent(s, n);
+    }
+  }
+  ASSERT_EQ(server.size(), desk.size());
+  std::size_t first = 0;
+  while (first < desk.size() && server[first] == desk[first]) ++first;
+  EXPECT_EQ(first, desk.size()) << "first difference near: server "
+                                << server.substr(first > 20 ? first - 20 : 0, 60) << " desk "
+                                << desk.substr(first > 20 ? first - 20 : 0, 60);
 }

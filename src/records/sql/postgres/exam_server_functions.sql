@@ -1,0 +1,463 @@
+-- The functions through which a desk sits a published exam without ever
+-- holding its key, and those of the exam room's invigilator. Each runs with
+-- its owner's rights, its search_path pinned, and is executable by no one
+-- until an administrator grants it to the desks' or the invigilators' role.
+-- Every --init-store applies them again (CREATE OR REPLACE keeps the grants),
+-- so a mended function reaches a store without a new schema version.
+
+CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS published_exams
+    LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
+  DECLARE
+    e published_exams%ROWTYPE;
+  BEGIN
+    SELECT * INTO e FROM published_exams WHERE title = exam_name
+     ORDER BY published_at DESC, exam_id LIMIT 1;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'No exam named "%" is published on the server.', exam_name
+        USING ERRCODE = 'QZ001';
+    END IF;
+    RETURN e;
+  END $$;
+
+CREATE OR REPLACE FUNCTION quiz_ms_left(s sittings) RETURNS bigint
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  SELECT CASE WHEN s.released_at IS NOT NULL THEN s.paused_ms
+         WHEN s.deadline IS NULL THEN NULL
+         ELSE greatest(0, floor(extract(epoch FROM s.deadline - quiz_now()) * 1000))::bigint
+         END $$;
+
+CREATE OR REPLACE FUNCTION quiz_shown_questions(e published_exams, s sittings) RETURNS jsonb
+  LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+  SELECT coalesce(jsonb_agg(jsonb_build_object(
+           'prompt', e.questions -> (q ->> 'question')::int ->> 'prompt',
+           'options', (SELECT jsonb_agg(e.questions -> (q ->> 'question')::int
+                                        -> 'options' -> (o #>> '{}')::int ORDER BY k)
+                         FROM jsonb_array_elements(q -> 'options')
+                              WITH ORDINALITY AS opts(o, k)))
+           ORDER BY n), '[]'::jsonb)
+    FROM jsonb_array_elements(s.shown) WITH ORDINALITY AS shown(q, n) $$;
+
+-- What the intro tells before a sitting begins.
+CREATE OR REPLACE FUNCTION quiz_exam(exam_name text) RETURNS json
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    e published_exams := quiz_published(exam_name);
+  BEGIN
+    RETURN json_build_object(
+      'exam_id', e.exam_id, 'title', e.title, 'organisation', e.organisation,
+      'intro', e.intro, 'certificate_title', e.certificate_title,
+      'show_answers', e.show_answers,
+      'questions', least(coalesce(e.draw, jsonb_array_length(e.questions)),
+                         jsonb_array_length(e.questions)),
+      'time_limit', e.time_limit, 'pass_mark', e.pass_mark,
+      'access_code', e.access_code_sha256 IS NOT NULL);
+  END $$;
+
+CREATE OR REPLACE FUNCTION quiz_sitting_json(s sittings) RETURNS json
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  SELECT json_build_object(
+    'attempt_id', s.attempt_id, 'handle', s.handle, 'exam_id', e.exam_id, 'exam', e.title,
+    'candidate', s.candidate, 'ms_left', quiz_ms_left(s),
+    'submitted', s.submitted_at IS NOT NULL,
+    'sequence', (SELECT coalesce(max(c.seq), 0) FROM sitting_choices c
+                  WHERE c.attempt_id = s.attempt_id),
+    'questions', quiz_shown_questions(e, s),
+    'choices', (SELECT coalesce(json_agg(json_build_object('position', c.position,
+                                                            'chosen', c.chosen)
+                                         ORDER BY c.position), '[]'::json)
+                  FROM sitting_choices c WHERE c.attempt_id = s.attempt_id))
+    FROM published_exams e WHERE e.exam_id = s.exam_id $$;
+
+-- The sitting a desk holds, locked; refused when it holds it no longer.
+CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS sittings
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings;
+  BEGIN
+    SELECT * INTO s FROM sittings WHERE handle = desk_handle FOR UPDATE;
+    IF NOT FOUND AND EXISTS (SELECT 1 FROM sittings
+                              WHERE desk_handle = ANY (former_handles)) THEN
+      RAISE EXCEPTION 'The invigilator moved this sitting to another desk.'
+        USING ERRCODE = 'QZ002';
+    END IF;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The server holds no such sitting.' USING ERRCODE = 'QZ001';
+    END IF;
+    IF s.released_at IS NOT NULL THEN
+      RAISE EXCEPTION 'The invigilator released this sitting: it goes on at the desk where its candidate starts it again.'
+        USING ERRCODE = 'QZ002';
+    END IF;
+    RETURN s;
+  END $$;
+
+-- A released sitting taken up again at a desk: its time left runs again
+-- from now, and the desk that held it before holds it no longer.
+CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released sittings, desk_name text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    now timestamptz := quiz_now();
+    s sittings;
+  BEGIN
+    UPDATE sittings
+       SET former_handles = former_handles || handle, handle = gen_random_uuid(),
+           desk = left(desk_name, 200), last_heard = now, released_at = NULL,
+           deadline = CASE WHEN paused_ms IS NULL THEN NULL
+                      ELSE now + make_interval(secs => paused_ms / 1000.0) END,
+           paused_ms = NULL
+     WHERE attempt_id = released.attempt_id RETURNING * INTO s;
+    RETURN quiz_sitting_json(s);
+  END $$;
+
+-- A sitting begins: the order drawn here, the deadline by the server's clock.
+CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code text, desk_name text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    e published_exams := quiz_published(exam_name);
+    s sittings;
+    released sittings;
+    finished bigint;
+    granted int;
+    bank_size int := jsonb_array_length(e.questions);
+    shuffled boolean := e.shuffle IN ('questions', 'both') OR e.draw IS NOT NULL;
+    options_shuffled boolean := e.shuffle IN ('options', 'both');
+  BEGIN
+    IF who IS NULL OR btrim(who) = '' OR length(who) > 200 OR who ~ '[[:cntrl:]]' THEN
+      RAISE EXCEPTION 'A candidate''s name is needed.' USING ERRCODE = 'QZ001';
+    END IF;
+    IF e.access_code_sha256 IS NOT NULL AND (code IS NULL OR
+       encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex')
+         <> e.access_code_sha256) THEN
+      PERFORM pg_sleep(1);  -- a guess a second, per connection
+      RAISE EXCEPTION 'The access code is not right.' USING ERRCODE = 'QZ001';
+    END IF;
+    SELECT s2.* INTO released FROM sittings s2 JOIN published_exams p USING (exam_id)
+     WHERE p.title = e.title AND s2.candidate = who AND s2.released_at IS NOT NULL
+       AND s2.submitted_at IS NULL
+     ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
+    IF FOUND THEN
+      RETURN quiz_take_up_sitting(released, desk_name);
+    END IF;
+    IF e.attempts IS NOT NULL THEN
+      finished := quiz_finished_attempts(who, e.title);
+      IF finished >= e.attempts THEN
+        RAISE EXCEPTION '% has % finished attempt% of this exam, and it allows %: it cannot be sat again.',
+          who, finished, CASE WHEN finished = 1 THEN '' ELSE 's' END, e.attempts
+          USING ERRCODE = 'QZ001';
+      END IF;
+    END IF;
+    s.attempt_id := gen_random_uuid();
+    s.handle := s.attempt_id;
+    s.former_handles := '{}';
+    s.exam_id := e.exam_id;
+    s.candidate := who;
+    s.desk := left(desk_name, 200);
+    s.started_at := quiz_now();
+    s.last_heard := s.started_at;
+    -- Time granted before the sitting is its own from now on.
+    WITH taken AS (DELETE FROM time_grants WHERE exam = e.title AND candidate = who
+                   RETURNING minutes)
+    SELECT coalesce(sum(minutes), 0) INTO granted FROM taken;
+    s.deadline := s.started_at + make_interval(mins => e.time_limit + granted);
+    SELECT jsonb_agg(jsonb_build_object('question', q.i, 'options', q.options) ORDER BY q.rank)
+      INTO s.shown
+      FROM (SELECT i, rank, (SELECT jsonb_agg(k ORDER BY CASE WHEN options_shuffled
+                                                          THEN random() ELSE k END)
+                               FROM generate_series(0, jsonb_array_length(
+                                      e.questions -> i -> 'options') - 1) AS k) AS options
+              FROM (SELECT i, CASE WHEN shuffled THEN random() ELSE i END AS rank
+                      FROM generate_series(0, bank_size - 1) AS i
+                     ORDER BY rank LIMIT coalesce(e.draw, bank_size)) AS drawn) AS q;
+    INSERT INTO sittings VALUES (s.*);
+    RETURN quiz_sitting_json(s);
+  END $$;
+
+-- A choice counts only before the deadline and before the submit; a
+-- choice sent again (the desk resends after an outage) never replaces a
+-- later one.
+CREATE OR REPLACE FUNCTION quiz_record_choice(attempt uuid, shown_position int, option_shown int,
+                                     sequence bigint) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings;
+    now timestamptz := quiz_now();
+  BEGIN
+    s := quiz_held_sitting(attempt);
+    IF s.submitted_at IS NOT NULL THEN
+      RAISE EXCEPTION 'The exam was submitted: the choice was not counted.'
+        USING ERRCODE = 'QZ002';
+    END IF;
+    IF now >= s.deadline THEN
+      RAISE EXCEPTION 'The time limit had passed: the choice was not counted.'
+        USING ERRCODE = 'QZ002';
+    END IF;
+    IF shown_position IS NULL OR shown_position < 0
+       OR shown_position >= jsonb_array_length(s.shown) OR sequence IS NULL
+       OR option_shown < 0
+       OR option_shown >= jsonb_array_length(s.shown -> shown_position -> 'options') THEN
+      RAISE EXCEPTION 'The choice is not one of the sitting''s.' USING ERRCODE = 'QZ001';
+    END IF;
+    INSERT INTO sitting_choices AS c
+      VALUES (s.attempt_id, shown_position, option_shown, sequence, now)
+      ON CONFLICT (attempt_id, position) DO UPDATE
+      SET chosen = excluded.chosen, seq = excluded.seq, chosen_at = excluded.chosen_at
+      WHERE c.seq < excluded.seq;
+    UPDATE sittings SET last_heard = now WHERE attempt_id = s.attempt_id;
+    RETURN json_build_object('ms_left', quiz_ms_left(s));
+  END $$;
+
+CREATE OR REPLACE FUNCTION quiz_sitting(attempt uuid) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings;
+  BEGIN
+    s := quiz_held_sitting(attempt);
+    RETURN quiz_sitting_json(s);
+  END $$;
+
+-- The result as kept: the score from the server's own key, the key
+-- itself only when the exam shows answers.
+CREATE OR REPLACE FUNCTION quiz_result_json(s sittings) RETURNS json
+  LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+  SELECT json_build_object(
+    'attempt_id', a.attempt_id, 'score', a.score, 'questions', a.questions,
+    'percent', a.percent, 'pass_mark', a.pass_mark, 'passed', a.passed,
+    'ended_by', a.ended_by,
+    'answers', (SELECT json_agg(json_build_object(
+                          'chosen', c.chosen, 'is_correct', r.is_correct)
+                        ORDER BY r.shown_position)
+                  FROM answers r LEFT JOIN sitting_choices c
+                    ON c.attempt_id = r.attempt_id AND c.position = r.shown_position
+                 WHERE r.attempt_id = a.attempt_id),
+    'key', CASE WHEN e.show_answers = 'all' THEN
+             (SELECT json_agg(r.correct_answer ORDER BY r.shown_position)
+                FROM answers r WHERE r.attempt_id = a.attempt_id) END)
+    FROM attempts a JOIN published_exams e ON e.exam_id = s.exam_id
+   WHERE a.attempt_id = s.attempt_id $$;
+
+-- The percentage as the desk works it out, to the last digit: score /
+-- questions * 100 in double precision, rounded to 2 places on that double's
+-- exact value, an exact half to even (1 of 32 is 3.12%). The double is read
+-- exactly as m / 2^k (k chosen so that m is a whole number, below 2^63).
+CREATE OR REPLACE FUNCTION quiz_percent(score int, questions int) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p LIKE '%.%' THEN p ELSE p || '.0' END || '%'
+    FROM (SELECT trim_scale(cents / 100.0)::text AS p
+            FROM (SELECT CASE WHEN v < 0.0009765625 THEN 0
+                              WHEN 2 * r > d THEN q + 1
+                              WHEN 2 * r < d THEN q
+                              ELSE q + mod(q, 2) END AS cents
+                    FROM (SELECT v, div(m * 100, d) AS q, mod(m * 100, d) AS r, d
+                            FROM (SELECT v, (v * 2::float8 ^ k)::bigint::numeric AS m,
+                                         (1::bigint << k)::numeric AS d
+                                    FROM (SELECT v, CASE WHEN v >= 0.125 THEN 55 ELSE 62 END AS k
+                                            FROM (SELECT score::float8 / questions * 100 AS v)
+                                                 AS double_value) AS scaled) AS exact) AS parts)
+                 AS rounded) AS shown $$;
+
+-- Each question of a sitting as marked by the server's key.
+CREATE OR REPLACE FUNCTION quiz_marked(e published_exams, s sittings)
+  RETURNS TABLE (at_shown int, in_bank int, prompt text, chosen text,
+                 correct text, options_shown text)
+  LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+  SELECT (n - 1)::int, (q ->> 'question')::int,
+         e.questions -> (q ->> 'question')::int ->> 'prompt',
+         e.questions -> (q ->> 'question')::int -> 'options'
+           -> (q -> 'options' ->> c.chosen)::int #>> '{}',
+         e.questions -> (q ->> 'question')::int ->> 'answer',
+         (SELECT json_agg(e.questions -> (q ->> 'question')::int -> 'options'
+                          -> (o #>> '{}')::int ORDER BY k)
+            FROM jsonb_array_elements(q -> 'options') WITH ORDINALITY AS opts(o, k))::text
+    FROM jsonb_array_elements(s.shown) WITH ORDINALITY AS shown(q, n)
+    LEFT JOIN sitting_choices c ON c.attempt_id = s.attempt_id AND c.position = n - 1 $$;
+
+-- A sitting closed and marked by the server's key, into the attempts.
+CREATE OR REPLACE FUNCTION quiz_close_sitting(s sittings, ended text) RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    e published_exams;
+    now timestamptz := quiz_now();
+    right_count int;
+    total int;
+    pct text;
+  BEGIN
+    SELECT * INTO e FROM published_exams WHERE exam_id = s.exam_id;
+    SELECT count(*) FILTER (WHERE m.chosen = m.correct), count(*)
+      INTO right_count, total FROM quiz_marked(e, s) AS m;
+    pct := quiz_percent(right_count, total);
+    INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,
+                          bank_sha256, score, questions, percent, pass_mark, passed,
+                          exam, exam_id, bank_file)
+      VALUES (s.attempt_id, s.candidate, s.started_at, least(now, s.deadline), ended,
+              e.bank_sha256, right_count, total, pct, e.pass_mark,
+              CASE WHEN e.pass_mark IS NOT NULL
+                   THEN rtrim(pct, '%')::numeric >= e.pass_mark::numeric END,
+              e.title, e.exam_id, e.bank_file);
+    INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,
+                         shown_position, options_shown)
+      SELECT s.attempt_id, m.in_bank, m.prompt, m.chosen, m.correct,
+             m.chosen IS NOT NULL AND m.chosen = m.correct, m.at_shown, m.options_shown
+        FROM quiz_marked(e, s) AS m;
+    UPDATE sittings SET submitted_at = now, last_heard = now, released_at = NULL
+     WHERE attempt_id = s.attempt_id;
+  END $$;
+
+-- The end of a sitting, once: a second submit returns the same result.
+CREATE OR REPLACE FUNCTION quiz_submit(attempt uuid, by_time boolean) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings := quiz_held_sitting(attempt);
+  BEGIN
+    IF s.submitted_at IS NULL THEN
+      PERFORM quiz_close_sitting(s, CASE WHEN by_time OR quiz_now() >= s.deadline
+                                         THEN 'time' ELSE 'confirm' END);
+    END IF;
+    RETURN quiz_result_json(s);
+  END $$;
+
+-- The desk's word every few seconds: the room hears from it, and it
+-- learns the time left (extra time granted) and whether it was ended.
+CREATE OR REPLACE FUNCTION quiz_heartbeat(attempt uuid) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings := quiz_held_sitting(attempt);
+  BEGIN
+    IF s.submitted_at IS NULL THEN
+      UPDATE sittings SET last_heard = quiz_now() WHERE attempt_id = s.attempt_id;
+    END IF;
+    RETURN json_build_object('ms_left', quiz_ms_left(s),
+                             'submitted', s.submitted_at IS NOT NULL);
+  END $$;
+
+CREATE OR REPLACE FUNCTION quiz_room_action(act text, s sittings, exam_title text,
+                                           who text, mins int, why text) RETURNS void
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  INSERT INTO room_actions VALUES (quiz_now(), session_user, act, s.attempt_id,
+                                   exam_title, who, mins, nullif(left(why, 500), '')) $$;
+
+CREATE OR REPLACE FUNCTION quiz_room_sitting(attempt uuid) RETURNS sittings
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings;
+  BEGIN
+    SELECT * INTO s FROM sittings WHERE attempt_id = attempt FOR UPDATE;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'The server holds no sitting %.', attempt USING ERRCODE = 'QZ001';
+    END IF;
+    IF s.submitted_at IS NOT NULL THEN
+      RAISE EXCEPTION 'The sitting % is finished already.', attempt USING ERRCODE = 'QZ001';
+    END IF;
+    RETURN s;
+  END $$;
+
+-- The invigilator's: minutes more for a candidate's exam, to the sitting
+-- under way (paused or not), else to the next one they begin.
+CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, why text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    e published_exams := quiz_published(exam_name);
+    s sittings;
+    granted_to uuid;
+  BEGIN
+    IF mins IS NULL OR mins < 1 OR mins > 1440 THEN
+      RAISE EXCEPTION 'Extra time is from 1 to 1440 minutes.' USING ERRCODE = 'QZ001';
+    END IF;
+    IF e.time_limit IS NULL THEN
+      RAISE EXCEPTION 'The exam "%" has no time limit.', e.title USING ERRCODE = 'QZ001';
+    END IF;
+    IF who IS NULL OR btrim(who) = '' THEN
+      RAISE EXCEPTION 'A candidate''s name is needed.' USING ERRCODE = 'QZ001';
+    END IF;
+    SELECT s2.* INTO s FROM sittings s2 JOIN published_exams p USING (exam_id)
+     WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
+     ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
+    IF FOUND THEN
+      UPDATE sittings SET paused_ms = paused_ms + mins * 60000::bigint,
+                          deadline = deadline + make_interval(mins => mins)
+       WHERE attempt_id = s.attempt_id;
+      granted_to := s.attempt_id;
+    ELSE
+      INSERT INTO time_grants VALUES (e.title, who, mins, quiz_now());
+    END IF;
+    PERFORM quiz_room_action('grant', s, e.title, who, mins, why);
+    RETURN json_build_object('attempt_id', granted_to);
+  END $$;
+
+-- The invigilator's: a silent desk's sitting paused, its time counted
+-- to when the desk was last heard from, for its candidate to take up
+-- on any desk.
+CREATE OR REPLACE FUNCTION quiz_release(attempt uuid, why text) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings := quiz_room_sitting(attempt);
+  BEGIN
+    IF s.released_at IS NOT NULL THEN
+      RAISE EXCEPTION 'The sitting % is released already.', attempt USING ERRCODE = 'QZ001';
+    END IF;
+    UPDATE sittings
+       SET released_at = quiz_now(),
+           paused_ms = greatest(0, floor(extract(epoch FROM deadline - last_heard) * 1000))
+     WHERE attempt_id = s.attempt_id;
+    PERFORM quiz_room_action('release', s, e.title, s.candidate, NULL, why)
+       FROM published_exams e WHERE e.exam_id = s.exam_id;
+    RETURN json_build_object('attempt_id', s.attempt_id, 'candidate', s.candidate);
+  END $$;
+
+-- The invigilator's: a sitting ended now and marked as it stands. Its
+-- figures only: the key is no invigilator's to read.
+CREATE OR REPLACE FUNCTION quiz_end_sitting(attempt uuid, why text) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s sittings := quiz_room_sitting(attempt);
+  BEGIN
+    PERFORM quiz_close_sitting(s, 'invigilator');
+    PERFORM quiz_room_action('end', s, e.title, s.candidate, NULL, why)
+       FROM published_exams e WHERE e.exam_id = s.exam_id;
+    RETURN (SELECT json_build_object('attempt_id', a.attempt_id, 'score', a.score,
+                                     'questions', a.questions, 'percent', a.percent,
+                                     'passed', a.passed, 'ended_by', a.ended_by)
+              FROM attempts a WHERE a.attempt_id = s.attempt_id);
+  END $$;
+
+-- The room: every sitting begun in the last day (an evening's exam
+-- stays in view past midnight) or not yet finished, newest last.
+-- Silent: not heard from for 45 seconds.
+CREATE OR REPLACE FUNCTION quiz_room()
+  RETURNS TABLE (attempt_id uuid, candidate text, desk text, exam text,
+                 started_at timestamptz, answered bigint, questions int,
+                 seconds_left bigint, last_heard timestamptz, state text,
+                 score int, percent text, passed boolean)
+  LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  SELECT s.attempt_id, s.candidate, s.desk, e.title, s.started_at,
+         (SELECT count(*) FROM sitting_choices c
+           WHERE c.attempt_id = s.attempt_id AND c.chosen IS NOT NULL),
+         jsonb_array_length(s.shown),
+         CASE WHEN s.submitted_at IS NULL THEN quiz_ms_left(s) / 1000 END,
+         s.last_heard,
+         CASE WHEN a.ended_by = 'invigilator' THEN 'ended'
+              WHEN s.submitted_at IS NOT NULL THEN 'finished'
+              WHEN s.released_at IS NOT NULL THEN 'released'
+              WHEN quiz_now() >= s.deadline THEN 'over time'
+              WHEN quiz_now() - s.last_heard > interval '45 seconds' THEN 'silent'
+              ELSE 'sitting' END,
+         a.score, a.percent, a.passed
+    FROM sittings s JOIN published_exams e ON e.exam_id = s.exam_id
+    LEFT JOIN attempts a ON a.attempt_id = s.attempt_id
+   WHERE s.started_at > quiz_now() - interval '1 day' OR s.submitted_at IS NULL
+   ORDER BY s.started_at, s.attempt_id $$;
+
+-- PostgreSQL lets anyone execute a new function: these, no one but
+-- their owner, until the desks' role is granted its own.
+REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_published(text), quiz_ms_left(sittings),
+  quiz_shown_questions(published_exams, sittings), quiz_exam(text),
+  quiz_sitting_json(sittings), quiz_held_sitting(uuid),
+  quiz_take_up_sitting(sittings, text), quiz_begin_sitting(text, text, text, text),
+  quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),
+  quiz_result_json(sittings), quiz_percent(integer, integer),
+  quiz_marked(published_exams, sittings), quiz_close_sitting(sittings, text),
+  quiz_submit(uuid, boolean), quiz_heartbeat(uuid),
+  quiz_room_action(text, sittings, text, text, integer, text), quiz_room_sitting(uuid),
+  quiz_grant_time(text, text, integer, text), quiz_release(uuid, text),
+  quiz_end_sitting(uuid, text), quiz_room() FROM PUBLIC;
