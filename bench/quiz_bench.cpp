@@ -73,7 +73,7 @@ void question_screens(benchmark::State& state, std::span<const Question> questio
   app.start_quiz();
   int position = 0;
   for (auto _ : state) {
-    app.current_question_index = position++ % 30;
+    app.move_to(position++ % 30);
     app.display_question();
     update_idletasks(s.tk);
   }
@@ -155,7 +155,7 @@ void Ours_ConfirmLastQuestion(benchmark::State& state) {
   app.start_quiz();
   for (auto _ : state) {
     state.PauseTiming();
-    app.current_question_index = 29;
+    app.move_to(29);
     app.display_question();
     update_idletasks(s.tk);
     state.ResumeTiming();

@@ -147,7 +147,7 @@ TEST_F(CountdownTest, AtZeroTheExamEndsAsOnTheLastConfirm) {
 
   clock.now += 4min + 59s;
   countdown->tick();
-  EXPECT_EQ(app->current_question_index, 30);
+  EXPECT_EQ(app->current_question_index(), 30);
   EXPECT_EQ(text(children().at(0)), "Your Test Score is");
   EXPECT_EQ(text(children().at(2)), "Results: You scored 1 out of 30.");
   EXPECT_EQ(recorded().size(), 1u) << "what was not confirmed has no answer";

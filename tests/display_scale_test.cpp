@@ -106,7 +106,7 @@ class ScaledScreens : public QuizTest {
       }
     }
     press("Confirm");
-    ASSERT_EQ(app->current_question_index, static_cast<int>(bank.size()));
+    ASSERT_EQ(app->current_question_index(), static_cast<int>(bank.size()));
     settle();
     const std::string container = children().at(3);
     const std::string canvas = children(container).at(0);

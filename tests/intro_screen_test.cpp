@@ -76,7 +76,7 @@ TEST_F(IntroScreen, StartButtonShowsTheTitleAboveQuestionOne) {
   EXPECT_EQ(pack_info(widgets[0])["-pady"], "10 20");
   EXPECT_EQ(pack_info(widgets[0])["-anchor"], "center");
   EXPECT_EQ(text(widgets[1]), "Question 1");
-  EXPECT_EQ(app->current_question_index, 0);
+  EXPECT_EQ(app->current_question_index(), 0);
 }
 
 TEST_F(IntroScreen, ClearScreenOnAnEmptyWindowDoesNothing) {

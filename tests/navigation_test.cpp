@@ -13,7 +13,7 @@ class Navigation : public QuizTest {
 TEST_F(Navigation, PreviousAndNextStopAtTheEnds) {
   const auto first_screen = children();
   press("Previous");
-  EXPECT_EQ(app->current_question_index, 0);
+  EXPECT_EQ(app->current_question_index(), 0);
   EXPECT_EQ(children(), first_screen) << "Previous on question 1 must not rebuild";
 
   press("Next");
@@ -22,10 +22,10 @@ TEST_F(Navigation, PreviousAndNextStopAtTheEnds) {
   EXPECT_EQ(shown_question_number(), "Question 1");
 
   for (int i = 0; i < 29; ++i) press("Next");
-  EXPECT_EQ(app->current_question_index, 29);
+  EXPECT_EQ(app->current_question_index(), 29);
   const auto last_screen = children();
   press("Next");
-  EXPECT_EQ(app->current_question_index, 29);
+  EXPECT_EQ(app->current_question_index(), 29);
   EXPECT_EQ(children(), last_screen) << "Next on question 30 must not rebuild";
   EXPECT_TRUE(recorded().empty());
 }
@@ -69,7 +69,7 @@ TEST_F(Navigation, ConfirmRecordsAndScoresTheChoice) {
     press("Confirm");
     EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, c.recorded}}));
     EXPECT_EQ(app->answers().score(), c.score);
-    EXPECT_EQ(app->current_question_index, 1);
+    EXPECT_EQ(app->current_question_index(), 1);
     EXPECT_EQ(shown_question_number(), "Question 2");
   }
 }
@@ -93,7 +93,7 @@ TEST_F(Navigation, NextToTheEndThenConfirmFinishesWithOneAnswer) {
   EXPECT_EQ(shown_question_number(), "Question 30");
   choose(bank[29].answer);
   press("Confirm");
-  EXPECT_EQ(app->current_question_index, 30);
+  EXPECT_EQ(app->current_question_index(), 30);
   EXPECT_EQ(recorded().size(), 1u);
   EXPECT_EQ(recorded().at(29), bank[29].answer);
   EXPECT_EQ(shown_question_number(), "");

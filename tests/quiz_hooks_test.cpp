@@ -257,9 +257,9 @@ TEST_F(QuizHooksTest, AResumedSittingGoesOnWhereItWas) {
   std::vector<int> moves;
   QuizHooks hooks;
   hooks.moved = [&](const QuizApp& moved) {
-    moves.push_back(moved.current_question_index);
+    moves.push_back(moved.current_question_index());
     EXPECT_NE(shown_question_number(),
-              "Question " + std::to_string(moved.current_question_index + 1))
+              "Question " + std::to_string(moved.current_question_index() + 1))
         << "reported after the next screen was built";
   };
   start_with(std::move(hooks));

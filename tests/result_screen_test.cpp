@@ -294,7 +294,7 @@ TEST_F(ResultScreen, ScoreCountsEachQuestionOnce) {
     start_app();
     press("Start Quiz and Your Timer");
     for (const auto& confirmation : c.confirmations) {
-      if (app->current_question_index == 1) press("Previous");
+      if (app->current_question_index() == 1) press("Previous");
       if (confirmation) choose(*confirmation ? bank[0].answer : bank[0].options[0]);
       press("Confirm");
     }

@@ -124,7 +124,7 @@ TEST_P(ScreenTables, EveryQuestionScreenWithAndWithoutTheTitle) {
     for (int position = 0; position < 30; ++position) {
       SCOPED_TRACE("question " + std::to_string(position + 1) +
                    (with_title ? " with the title" : " without the title"));
-      ASSERT_EQ(app->current_question_index, position);
+      ASSERT_EQ(app->current_question_index(), position);
       ASSERT_TRUE(app->var.has_value());
       expect_rows(".", question_screen(bank[static_cast<std::size_t>(position)], position,
                                        with_title, *app->var));
@@ -159,7 +159,7 @@ TEST_P(ScreenTables, ResultScreenAndEveryLineOfTheAnswerSheet) {
     }
     press("Confirm");
   }
-  ASSERT_EQ(app->current_question_index, 30);
+  ASSERT_EQ(app->current_question_index(), 30);
   update();
 
   // 8 right (positions 0, 4, ..., 28) of 30.

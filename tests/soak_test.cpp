@@ -27,13 +27,13 @@ class Soak : public QuizTest {
  protected:
   // What the window must hold now, by widget class, in order.
   std::vector<std::string> expected_classes() {
-    if (app->current_question_index == static_cast<int>(bank.size())) {
+    if (app->current_question_index() == static_cast<int>(bank.size())) {
       return {"Label", "Label", "Label", "Frame"};
     }
     std::vector<std::string> classes;
     if (!confirmed_this_run) classes.push_back("Label");  // the title
     classes.insert(classes.end(), {"Label", "Label"});
-    const auto& q = bank[static_cast<std::size_t>(app->current_question_index)];
+    const auto& q = bank[static_cast<std::size_t>(app->current_question_index())];
     classes.insert(classes.end(), q.options.size(), "Radiobutton");
     classes.insert(classes.end(), {"Button", "Button", "Button"});
     return classes;
@@ -41,9 +41,9 @@ class Soak : public QuizTest {
 
   void check(int step) {
     SCOPED_TRACE("step " + std::to_string(step));
-    ASSERT_GE(app->current_question_index, 0);
-    ASSERT_LE(app->current_question_index, static_cast<int>(bank.size()));
-    ASSERT_EQ(app->current_question_index, expected_position);
+    ASSERT_GE(app->current_question_index(), 0);
+    ASSERT_LE(app->current_question_index(), static_cast<int>(bank.size()));
+    ASSERT_EQ(app->current_question_index(), expected_position);
     ASSERT_EQ(classes_of_children(), expected_classes());
     ASSERT_EQ(recorded(), expected_answers);
     int right = 0;
@@ -51,7 +51,7 @@ class Soak : public QuizTest {
       right += answer == bank[static_cast<std::size_t>(position)].answer;
     }
     ASSERT_EQ(app->answers().score(), right);
-    if (app->current_question_index == static_cast<int>(bank.size())) {
+    if (app->current_question_index() == static_cast<int>(bank.size())) {
       ASSERT_EQ(text(children()[2]),
                 "Results: You scored " + std::to_string(right) + " out of 30.");
     }

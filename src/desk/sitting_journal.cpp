@@ -99,7 +99,7 @@ bool SittingJournal::write_next(std::unique_lock<std::mutex>& lock) {
 SittingProgress SittingJournal::progress(const QuizApp& app) const {
   SittingProgress p;
   p.answers = app.answers().given();
-  p.on_show = app.current_question_index;
+  p.on_show = app.current_question_index();
   p.time_used = used_before_ + std::chrono::duration_cast<std::chrono::milliseconds>(
                                    ExamTimer::Clock::now() - began_);
   p.written_at = std::chrono::system_clock::now();

@@ -31,10 +31,10 @@ void QuizApp::unbind_answer_keys() {
 
 void QuizApp::answer_key(tk::Args args) {
   const std::string key(tk::Obj(tk::word(args, 0)).str());
-  const bool on_question = in_questions() && current_question_index < question_count();
+  const bool on_question = in_questions() && flow_.on_question();
   if (key == "<F5>") {
     announce_.schedule();
-  } else if (!started_) {
+  } else if (!flow_.started()) {
     if (key == "<Return>" || key == "<KP_Enter>") {
       if (hooks_.resume_offer) {
         resume_offered();
@@ -44,10 +44,10 @@ void QuizApp::answer_key(tk::Args args) {
     }
   } else if (!on_question) {
     return;  // the result screen: only F5
-  } else if (reviewing_) {
+  } else if (flow_.reviewing()) {
     // The review: Page Up goes back to the question last shown; nothing
     // else submits or chooses from the keyboard by accident.
-    if (key == "<Prior>") go_to_question(current_question_index);
+    if (key == "<Prior>") go_to_question(flow_.position());
   } else if (key == "<Return>" || key == "<KP_Enter>") {
     check_answer();
   } else if (key == "<Prior>") {
@@ -56,7 +56,7 @@ void QuizApp::answer_key(tk::Args args) {
     next_question();
   } else if (key == "<F6>") {
     if (hooks_.listener) {
-      hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
+      hooks_.listener->option_chosen(flow_.question(),
                                      selected_option());
     }
   } else if (key.size() == 7 && key.starts_with("<Key-")) {
@@ -73,9 +73,9 @@ void QuizApp::choose_option(int index) {
 }
 
 std::optional<int> QuizApp::selected_option() {
-  if (!var || current_question_index >= question_count()) return std::nullopt;
+  if (!var || !flow_.on_question()) return std::nullopt;
   const std::string value = tk_.get_var(*var);
-  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
+  const auto& options = flow_.question().options;
   const auto found = std::ranges::find(options, value);
   if (value == nothing_chosen_ || found == options.end()) return std::nullopt;
   return static_cast<int>(found - options.begin());
@@ -83,27 +83,27 @@ std::optional<int> QuizApp::selected_option() {
 
 void QuizApp::announce_screen() {
   if (!hooks_.listener) return;
-  if (!started_) {
+  if (!flow_.started()) {
     hooks_.listener->intro_shown(intro_texts_, hooks_.resume_offer.has_value());
-  } else if (finished_) {
+  } else if (flow_.finished()) {
     // The note at the foot as it stands now (a save's line replaces "saving").
     std::vector<std::string> lines = result_lines_;
     if (result_note_) lines.push_back(*result_note_);
     hooks_.listener->result_shown(lines);
-  } else if (reviewing_) {
+  } else if (flow_.reviewing()) {
     std::vector<std::string> lines = {"Review your answers."};
-    for (int position = 0; position < question_count(); ++position) {
-      const auto chosen = answers_.chosen(position);
-      const auto& options = questions_[static_cast<std::size_t>(position)].options;
+    for (int position = 0; position < flow_.count(); ++position) {
+      const auto chosen = flow_.answers().chosen(position);
+      const auto& options = flow_.questions()[static_cast<std::size_t>(position)].options;
       lines.push_back("Question " + std::to_string(position + 1) + ": " +
                       (chosen ? options[static_cast<std::size_t>(*chosen)] : "not answered") + ".");
     }
     lines.push_back(unanswered_line());
     hooks_.listener->review_shown(lines);
-  } else if (current_question_index < question_count()) {
-    hooks_.listener->question_shown(current_question_index + 1, question_count(),
-                                    questions_[static_cast<std::size_t>(current_question_index)],
-                                    answers_.confirmed(current_question_index),
-                                    answers_.chosen(current_question_index));
+  } else if (flow_.on_question()) {
+    hooks_.listener->question_shown(flow_.position() + 1, flow_.count(),
+                                    flow_.question(),
+                                    flow_.answers().confirmed(flow_.position()),
+                                    flow_.answers().chosen(flow_.position()));
   }
 }

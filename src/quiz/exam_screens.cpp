@@ -55,7 +55,7 @@ void QuizApp::display_time_left() {
 void QuizApp::option_picked() {
   if (hooks_.choice_is_answer) record_choice();
   if (hooks_.listener) {
-    hooks_.listener->option_chosen(questions_[static_cast<std::size_t>(current_question_index)],
+    hooks_.listener->option_chosen(flow_.question(),
                                    selected_option());
   }
 }
@@ -64,40 +64,22 @@ void QuizApp::option_picked() {
 // journal) as a Confirm is.
 void QuizApp::record_choice() {
   const auto chosen = selected_option();
-  if (!chosen || answers_.chosen(current_question_index) == chosen) return;
-  answers_.confirm(current_question_index, chosen);
+  if (!chosen || !flow_.keep_choice(*chosen)) return;
   if (hooks_.moved) hooks_.moved(*this);
 }
 
 void QuizApp::confirm_choice() {
   record_choice();
   if (hooks_.listener) hooks_.listener->confirmed();
-  if (current_question_index + 1 < question_count()) {
-    ++current_question_index;
-  } else if (hooks_.review_before_submit) {
+  if (flow_.after_confirm(hooks_.review_before_submit) == SittingFlow::Then::kReview) {
     return display_review();
-  } else {
-    current_question_index = question_count();
   }
   if (hooks_.moved) hooks_.moved(*this);
   display_question();
 }
 
-bool QuizApp::too_soon() const {
-  return hooks_.quick_click_ms > 0 && std::chrono::steady_clock::now() - shown_at_ <
-                                          std::chrono::milliseconds(hooks_.quick_click_ms);
-}
-
-int QuizApp::unanswered() const {
-  int count = 0;
-  for (int position = 0; position < question_count(); ++position) {
-    if (!answers_.chosen(position)) ++count;
-  }
-  return count;
-}
-
 std::string QuizApp::unanswered_line() const {
-  const int left = unanswered();
+  const int left = flow_.unanswered();
   if (left == 0) return "Every question is answered.";
   return std::to_string(left) + (left == 1 ? " question is" : " questions are") + " not answered.";
 }
@@ -106,7 +88,7 @@ std::string QuizApp::unanswered_line() const {
 // are unanswered; and Submit. The question last shown stays the current one.
 void QuizApp::display_review() {
   clear_for_next_screen();
-  reviewing_ = true;
+  flow_.review_shown();
   display_time_left();
 
   const auto heading =
@@ -122,11 +104,11 @@ void QuizApp::display_review() {
   tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
 
   const auto list = tk_.create("frame", master);
-  const int columns = question_count() > 10 ? 2 : 1;
-  const int rows = (question_count() + columns - 1) / columns;
-  for (int position = 0; position < question_count(); ++position) {
-    const auto chosen = answers_.chosen(position);
-    const auto& options = questions_[static_cast<std::size_t>(position)].options;
+  const int columns = flow_.count() > 10 ? 2 : 1;
+  const int rows = (flow_.count() + columns - 1) / columns;
+  for (int position = 0; position < flow_.count(); ++position) {
+    const auto chosen = flow_.answers().chosen(position);
+    const auto& options = flow_.questions()[static_cast<std::size_t>(position)].options;
     const std::string answer =
         chosen ? review_text(options[static_cast<std::size_t>(*chosen)]) : "not answered";
     const auto button = tk_.create("button", list, "-text",
@@ -143,15 +125,14 @@ void QuizApp::display_review() {
 }
 
 void QuizApp::go_to_question(int position) {
-  if (too_soon() || position < 0 || position >= question_count()) return;
-  current_question_index = position;
+  if (flow_.too_soon() || !flow_.go_to(position)) return;
   if (hooks_.moved) hooks_.moved(*this);
   display_question();
 }
 
 void QuizApp::submit() {
-  if (too_soon() || !reviewing_) return;
-  if (const int left = unanswered(); left > 0) {
+  if (flow_.too_soon() || !flow_.reviewing()) return;
+  if (const int left = flow_.unanswered(); left > 0) {
     const std::string message = "Submit with " + std::to_string(left) +
                                 (left == 1 ? " question" : " questions") + " unanswered?";
     const std::string answer(tk_.call("tk_messageBox", "-parent", master, "-type", "yesno",
@@ -159,9 +140,9 @@ void QuizApp::submit() {
                                       "Submit the exam?", "-message", message)
                                  .str());
     // The time may have run out while the dialog was up: the exam is over.
-    if (answer != "yes" || !reviewing_) return;
+    if (answer != "yes" || !flow_.reviewing()) return;
   }
-  current_question_index = question_count();
+  flow_.submit();
   if (hooks_.moved) hooks_.moved(*this);
   display_question();
 }

@@ -29,8 +29,7 @@ std::string intro_text(int question_count) {
 
 void QuizApp::display_intro() {
   tk_.call("wm", "title", master, window_title());
-  current_question_index = 0;
-  answers_.clear();
+  flow_.reset();
   start_refusal_.reset();
 
   const std::string heading = hooks_.intro ? hooks_.intro->heading : kStandardWelcome;
@@ -39,7 +38,7 @@ void QuizApp::display_intro() {
                  "white", "-wraplength", wrap_length(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
-  const std::string message = hooks_.intro ? hooks_.intro->message : intro_text(question_count());
+  const std::string message = hooks_.intro ? hooks_.intro->message : intro_text(flow_.count());
   const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
                                         "-bg", "white", "-justify", "center");
   // An organisation's own text wraps within the window; the standard one has its own breaks.

@@ -9,10 +9,9 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
                  int listing_fd, QuizHooks hooks)
     : master(std::move(master_window)),
       tk_(tk),
-      questions_(questions),
       listing_out_(listing_fd),
-      answers_(questions),
       hooks_(std::move(hooks)),
+      flow_(questions, std::chrono::milliseconds(hooks_.quick_click_ms)),
       scale_(DisplayScale::of(tk)) {
   start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
@@ -27,7 +26,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   }
   if (hooks_.review_before_submit) {
     review_command_ = tk::Command(tk_, [this](tk::Args) {
-      if (!too_soon()) display_review();
+      if (!flow_.too_soon()) display_review();
     });
     submit_command_ = tk::Command(tk_, [this](tk::Args) { submit(); });
     go_to_command_ = tk::Command(tk_, [this](tk::Args a) {
@@ -48,26 +47,19 @@ int QuizApp::wrap_length(int standard) const {
 
 void QuizApp::resume(std::span<const Question> questions,
                      const std::map<int, std::optional<int>>& answers, int on_show) {
-  questions_ = questions;
-  answers_ = Answers(questions_);
-  for (const auto& [position, chosen] : answers) {
-    if (position >= 0 && position < question_count()) answers_.confirm(position, chosen);
-  }
-  current_question_index = std::clamp(on_show, 0, question_count());
-  started_ = true;
+  flow_.resume(questions, answers, on_show);
   clear_screen();
   display_title();
   display_question();
 }
 
 void QuizApp::take_questions(std::span<const Question> questions) {
-  questions_ = questions;
-  answers_ = Answers(questions_);
+  flow_.take_questions(questions);
 }
 
 void QuizApp::show_question_note(std::string line) {
   question_note_ = std::move(line);
-  if (in_questions() && current_question_index < question_count()) display_question();
+  if (in_questions() && flow_.on_question()) display_question();
 }
 
 QuizApp::~QuizApp() {
@@ -101,7 +93,7 @@ void QuizApp::begin_exam(const std::string& typed) {
   // Over a sitting left unfinished, the new exam settles that one first.
   if (hooks_.resume_offer && hooks_.resume_offer->start_new) hooks_.resume_offer->start_new(typed);
   if (hooks_.started) hooks_.started(typed);
-  started_ = true;
+  flow_.start();
   clear_screen();
   display_title();
   display_question();
@@ -133,14 +125,13 @@ void QuizApp::clear_for_next_screen() {
   // The previous question's radio buttons are gone, and with them the only users of its variable.
   release_var();
   leave_scrolling_question();
-  reviewing_ = false;
-  shown_at_ = std::chrono::steady_clock::now();
+  flow_.screen_shown();
 }
 
 void QuizApp::display_question() {
   clear_for_next_screen();
 
-  if (current_question_index >= question_count()) {
+  if (!flow_.on_question()) {
     display_result();
     return;
   }
@@ -148,12 +139,12 @@ void QuizApp::display_question() {
 
   // A fresh variable holding no option's text, so no option starts chosen:
   // "None", unless an option reads so.
-  const auto& options = questions_[static_cast<std::size_t>(current_question_index)].options;
+  const auto& options = flow_.question().options;
   nothing_chosen_ = "None";
   while (std::ranges::find(options, nothing_chosen_) != options.end()) nothing_chosen_ += '?';
   var = tk_.new_name("quiz_var");
   tk_.set_var(*var, nothing_chosen_);
-  if (const auto kept = answers_.chosen(current_question_index); kept && hooks_.choice_is_answer) {
+  if (const auto kept = flow_.answers().chosen(flow_.position()); kept && hooks_.choice_is_answer) {
     tk_.set_var(*var, options[static_cast<std::size_t>(*kept)]);
   }
   build_question(master, master);
@@ -170,10 +161,10 @@ void QuizApp::display_question() {
 // Previous, Next and Confirm in buttons (both the main window, but for a
 // question too tall for any window the screen allows).
 void QuizApp::build_question(const std::string& body, const std::string& buttons) {
-  const Question& question = questions_[static_cast<std::size_t>(current_question_index)];
+  const Question& question = flow_.question();
 
   const auto number =
-      tk_.create("label", body, "-text", "Question " + std::to_string(current_question_index + 1),
+      tk_.create("label", body, "-text", "Question " + std::to_string(flow_.position() + 1),
                  "-font", arial_14_, "-justify", "left", "-wraplength", wrap_length(650));
   tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
@@ -223,9 +214,8 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
 }
 
 void QuizApp::prev_question() {
-  if (too_soon()) return;
-  if (current_question_index > 0) {
-    --current_question_index;
+  if (flow_.too_soon()) return;
+  if (flow_.previous()) {
     if (hooks_.moved) hooks_.moved(*this);
     display_question();
   } else if (hooks_.listener) {
@@ -234,27 +224,25 @@ void QuizApp::prev_question() {
 }
 
 void QuizApp::next_question() {
-  if (too_soon()) return;
-  if (current_question_index < question_count() - 1) {
-    ++current_question_index;
+  if (flow_.too_soon()) return;
+  if (flow_.next()) {
     if (hooks_.moved) hooks_.moved(*this);
     display_question();
-  } else if (hooks_.listener && current_question_index < question_count()) {
+  } else if (hooks_.listener && flow_.on_question()) {
     hooks_.listener->at_edge(false);
   }
 }
 
 void QuizApp::check_answer() {
-  if (current_question_index >= question_count()) return;  // no question on screen
-  if (too_soon()) return;
+  if (!flow_.on_question()) return;  // no question on screen
+  if (flow_.too_soon()) return;
   if (hooks_.choice_is_answer) return confirm_choice();
   const std::optional<int> chosen = selected_option();
   // A repeated confirmation replaces the earlier one, in the score as in the
   // record, so the score always matches the answer sheet.
-  answers_.confirm(current_question_index, chosen);
+  flow_.confirm(chosen);
   if (hooks_.listener) hooks_.listener->confirmed();
 
-  ++current_question_index;
   // Kept (by the desk's journal, say) before the next screen appears.
   if (hooks_.moved) hooks_.moved(*this);
   display_question();
@@ -263,9 +251,7 @@ void QuizApp::check_answer() {
 }
 
 void QuizApp::time_up() {
-  if (current_question_index >= question_count()) return;  // already over
-  ended_by_time_ = true;
-  current_question_index = question_count();
+  if (!flow_.time_up()) return;  // already over
   display_question();
 }
 

@@ -17,6 +17,7 @@
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
 #include "exam/quiz_listener.h"
+#include "exam/sitting_flow.h"
 #include "tk/command.h"
 #include "tk/interp.h"
 
@@ -167,21 +168,23 @@ class QuizApp {
   // A line under every question from now on (answers not being kept, say).
   void show_question_note(std::string line);
   // Whether the questions are on show: Start was pressed, no result yet.
-  bool in_questions() const { return started_ && !finished_; }
+  bool in_questions() const { return flow_.in_questions(); }
 
   // Path name of the main window all screens are built in.
   const std::string master;
   // 0-based position of the question shown; the question count once the quiz is over.
-  int current_question_index = 0;
+  int current_question_index() const { return flow_.position(); }
+  // Puts the question at position on show at the next display_question
+  // (the benchmarks draw one question after another).
+  void move_to(int position) { flow_.go_to(position); }
   // What was confirmed on each question, and the score.
-  const Answers& answers() const { return answers_; }
+  const Answers& answers() const { return flow_.answers(); }
   // The title label most recently created; it may have been destroyed since.
   std::optional<std::string> title_label;
   // Name of the selection variable of the question screen on show, if any.
   std::optional<std::string> var;
 
  private:
-  int question_count() const { return static_cast<int>(questions_.size()); }
   void release_var();
   // The intro screen's parts (intro_screen.cpp).
   void display_intro();
@@ -215,10 +218,8 @@ class QuizApp {
   void option_picked();
   void record_choice();
   void confirm_choice();
-  bool too_soon() const;
   void go_to_question(int position);
   void submit();
-  int unanswered() const;
   std::string unanswered_line() const;
   void display_time_left();
   // Indicators that grow with the scale and the zoom (option_indicator.cpp).
@@ -249,30 +250,23 @@ class QuizApp {
   void fit_window_to_screen();
 
   tk::Interp& tk_;
-  std::span<const Question> questions_;
   ListingOutput listing_out_;
-  Answers answers_;
   // The selection variable's value when no option is chosen: no option's text.
   std::string nothing_chosen_;
   QuizHooks hooks_;
+  // Where the sitting stands; the screens draw it.
+  SittingFlow flow_;
   // The name entry of the intro screen and the line beside it, when asked for.
   std::optional<std::string> name_entry_, name_message_, code_entry_;
   // While Start is being admitted; the line under Start that says why not.
   bool admitting_ = false;
   std::optional<std::string> start_refusal_;
-  // Whether the exam has started, and the line under each question, if any.
-  bool started_ = false;
+  // The line under each question, if any.
   std::optional<std::string> question_note_;
-  // On the review screen; when the screen on show was built.
-  bool reviewing_ = false;
-  std::chrono::steady_clock::time_point shown_at_{};
-  // The time left as last shown, and the label that shows it; whether the
-  // exam ended by the time limit.
+  // The time left as last shown, and the label that shows it.
   std::optional<std::chrono::seconds> time_left_;
   std::optional<std::string> time_label_;
-  bool ended_by_time_ = false;
-  // Whether the result screen has come, and the line it shows, if any.
-  bool finished_ = false;
+  // The line the result screen shows, if any.
   std::optional<std::string> result_note_;
   bool listed_ = false;           // the awaited result came: the prompts were listed
   std::optional<Worked> worked_;  // its percentage and pass, as worked out

@@ -33,8 +33,7 @@ std::string prompt_listing(std::span<const Question> questions) {
 void QuizApp::display_result() {
   clear_screen();
   // The final Confirm builds this screen twice; it is one attempt.
-  if (!finished_) {
-    finished_ = true;
+  if (flow_.finish()) {
     if (hooks_.finished) result_note_ = hooks_.finished(*this);
   }
   if (hooks_.result_awaited) {
@@ -43,7 +42,7 @@ void QuizApp::display_result() {
     display_score();
   }
   // With the time in view, an exam the time limit ended says so.
-  if (ended_by_time_ && time_left_) {
+  if (flow_.ended_by_time() && time_left_) {
     const auto line = tk_.create("label", master, "-text", std::string(kTimeUpLine), "-font",
                                  arial_14_, "-fg", "#B00000");
     tk_.call("pack", line, "-pady", tk::list(px(10), 0));
@@ -58,7 +57,7 @@ void QuizApp::display_result() {
   }
   if (!hooks_.result_awaited) display_answer_sheet();
   // Each build lists the prompts; the awaited result drawn later does not again.
-  if (!listed_) listing_out_.write(prompt_listing(questions_));
+  if (!listed_) listing_out_.write(prompt_listing(flow_.questions()));
   fit_window_.schedule();
 }
 
@@ -88,21 +87,17 @@ void QuizApp::display_submitted() {
 void QuizApp::show_result(std::span<const Question> keyed,
                           const std::map<int, std::optional<int>>& counted, Worked worked) {
   worked_ = std::move(worked);
-  questions_ = keyed;
-  answers_ = Answers(questions_);
-  for (const auto& [position, chosen] : counted) {
-    if (position >= 0 && position < question_count()) answers_.confirm(position, chosen);
-  }
+  flow_.take_counted(keyed, counted);
   hooks_.result_awaited = false;
-  if (!finished_) return;
+  if (!flow_.finished()) return;
   listed_ = true;
   display_result();
 }
 
 // The score as a percentage and as a count, and whether the pass mark was reached.
 void QuizApp::display_score() {
-  const int count = question_count();
-  const int score = answers_.score();
+  const int count = flow_.count();
+  const int score = flow_.answers().score();
   const std::string result = result_text(score, count);
   const std::string percent_score = worked_ ? worked_->percent : format_percent(score, count);
   const auto passed = [&] {
@@ -165,15 +160,15 @@ void QuizApp::display_answer_sheet() {
       tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font", arial_18_bold_);
   tk_.call("pack", sheet_title, "-pady", px(10));
 
-  for (int i = 1; i <= question_count(); ++i) display_sheet_entry(scrollable_frame, i);
+  for (int i = 1; i <= flow_.count(); ++i) display_sheet_entry(scrollable_frame, i);
   sheet_room_ = SheetRoom{canvas, sheet_title, scrollable_frame};
 }
 
 // Question number (1-based) of the answer sheet: its prompt, then its
 // options, the right one green and a wrong choice red.
 void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
-  const Question& question = questions_[static_cast<std::size_t>(number - 1)];
-  const std::optional<int> chosen = answers_.chosen(number - 1);
+  const Question& question = flow_.questions()[static_cast<std::size_t>(number - 1)];
+  const std::optional<int> chosen = flow_.answers().chosen(number - 1);
   const std::string_view correct_ans = question.answer;
 
   const auto question_heading = tk_.create(
@@ -193,7 +188,7 @@ void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
 
 void QuizApp::show_result_note(std::optional<std::string> note) {
   result_note_ = std::move(note);
-  if (!finished_ || !tk_.exists(sheet_container_)) return;    // drawn when the screen comes
+  if (!flow_.finished() || !tk_.exists(sheet_container_)) return;    // drawn when the screen comes
   if (hooks_.listener && result_note_) announce_.schedule();  // the line that replaced it
   if (note_label_ && !result_note_) {
     tk_.call("destroy", *note_label_);

@@ -15,7 +15,7 @@ constexpr int kRoomySheet = 240;
 
 void QuizApp::fit_window_to_screen() {
   if (!tk_.exists(master)) return;
-  const bool on_result = sheet_room_ && current_question_index >= question_count();
+  const bool on_result = sheet_room_ && !flow_.on_question();
   // A roomy result's sheet, inside its canvas, is laid out at idle time too.
   if (hooks_.roomy_result && on_result) tk_.call("update", "idletasks");
   auto [wanted_width, wanted_height] = tk_.requested_size(master);
