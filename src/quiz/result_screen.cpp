@@ -187,6 +187,9 @@ void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
 }
 
 void QuizApp::show_result_note(std::optional<std::string> note) {
+  // The screen is sized as it came, with the line it came with: a quick
+  // save's word may arrive before the layout's idle turn on a busy machine.
+  if (fit_window_.pending()) tk_.call("update", "idletasks");
   result_note_ = std::move(note);
   if (!flow_.finished() || !tk_.exists(sheet_container_)) return;    // drawn when the screen comes
   if (hooks_.listener && result_note_) announce_.schedule();  // the line that replaced it
