@@ -25,8 +25,6 @@ constexpr int kQuickClickMs = 500;
 // answers within it, and one that refuses us then stops the start before any
 // window; a silent one is left to answer beside the window.
 constexpr auto kStoreCheckWait = std::chrono::seconds(2);
-constexpr const char* kLeaveMessage =
-    "Leave the exam? You can resume it when the program starts again.";
 
 // Runs check; a refusal names the file and line that set key (the target,
 // the certificates' folder), when a file did.
@@ -250,7 +248,7 @@ void DeskSitting::resume_left_unfinished() {
   app_->resume(resumed_questions_, left_->progress.answers, left_->progress.on_show);
   // Resumed at its end, the sitting went straight to the result: nothing runs on.
   if (!app_->in_questions()) return;
-  if (countdown_) countdown_->start(used);
+  if (window_.countdown) window_.countdown->start(used);
   write_progress_.schedule(kProgressEveryMs);
 }
 
@@ -266,7 +264,7 @@ void DeskSitting::start(const std::string& typed) {
   if (admission_ && admission_->uncounted()) {
     sitting_.count_attempts_when_kept(*options_.described.attempts);
   }
-  if (countdown_) countdown_->start();
+  if (window_.countdown) window_.countdown->start();
   if (journal_) {
     journal_->begin(sitting_, shown_questions_, *app_);
     write_progress_.schedule(kProgressEveryMs);
@@ -274,8 +272,8 @@ void DeskSitting::start(const std::string& typed) {
 }
 
 std::optional<std::string> DeskSitting::finish(const QuizApp& app) {
-  const bool out_of_time = countdown_ && countdown_->expired();
-  if (countdown_) countdown_->stop();
+  const bool out_of_time = window_.countdown && window_.countdown->expired();
+  if (window_.countdown) window_.countdown->stop();
   write_progress_.cancel();
   const Attempt attempt = sitting_.finish(app.answers(), out_of_time ? "time" : "confirm");
   if (!recorder_ && !options_.certificate) return std::nullopt;
@@ -333,42 +331,22 @@ void DeskSitting::attach(tk::Interp& tk, QuizApp& app) {
   // With a record, closing the window during the questions asks first: the
   // journal keeps the sitting for the next start.
   if (recorder_) {
-    close_command_ = tk::Command(tk, [this](tk::Args) { ask_before_closing(); });
-    tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
+    window_.ask_before_closing(tk, app, screens_in_use(options_) == Screens::kExam,
+                               [this] { journal_->write(*app_, true); });
   }
   if (options_.time_limit) {
-    std::function<void(std::chrono::seconds)> shown;
-    if (screens_in_use(options_) == Screens::kExam) {
-      shown = [&app](std::chrono::seconds left) { app.show_time_left(left); };
-    }
-    countdown_.emplace(
-        tk, ".", ExamTimer(std::chrono::minutes(*options_.time_limit)), [&app] { app.time_up(); },
-        exam_title(options_), std::move(shown));
+    window_.count_down(tk, app, std::chrono::minutes(*options_.time_limit), exam_title(options_),
+                       screens_in_use(options_) == Screens::kExam);
   }
-}
-
-void DeskSitting::ask_before_closing() {
-  if (app_->in_questions()) {
-    const std::string answer = std::string(
-        tk_->call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question", "-title",
-                  "Leave the exam?", "-message", std::string(kLeaveMessage), "-default",
-                  // The exam screens' own: a stray Return or space stays in the exam.
-                  std::string_view(screens_in_use(options_) == Screens::kExam ? "no" : "yes"))
-            .str());
-    if (answer != "yes") return;
-    journal_->write(*app_, true);
-  }
-  tk_->call("destroy", ".");
 }
 
 void DeskSitting::detach() {
   if (admission_) admission_->stop();
   write_progress_.cancel();
-  countdown_.reset();  // before the app it would end
+  window_.release();
   saving_done_.cancel();
   resend_done_.cancel();
   app_ = nullptr;
-  close_command_.reset();
   resend_.reset();
   if (saving_.valid()) saving_.wait();
   if (abandoning_.valid()) abandoning_.wait();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk_window.h"
 #include "desk/attempts_admission.h"
 #include "desk/left_unfinished.h"
 #include "desk/reading_aloud.h"
@@ -16,12 +17,11 @@
 #include "exam/resume_check.h"
 #include "exam/sitting.h"
 #include "questions/question_bank.h"
-#include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
 #include "records_module/records_client.h"
 #include "speech/read_aloud.h"
 #include "speech/speech_client.h"
-#include "tk/command.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // A choice kept as it is made, a double click that answers nothing, a
@@ -76,7 +76,6 @@ class DeskSitting {
   void poll_saving();
   void poll_resend();
   void write_progress_regularly();
-  void ask_before_closing();
 
   const Options& options_;
   const QuestionBank& questions_;
@@ -95,11 +94,8 @@ class DeskSitting {
   QuizHooks hooks_;
   ReadingAloud reading_aloud_;
   tk::Interp* tk_ = nullptr;
-  // Asks before the window closes; deleted at detach, while the interpreter
-  // is there (a kiosk makes a desk per candidate in one interpreter).
-  tk::Command close_command_;
   QuizApp* app_ = nullptr;
-  std::optional<Countdown> countdown_;
+  DeskWindow window_;
   tk::TimerCall write_progress_{[this] { write_progress_regularly(); }};
   bool store_answered_ = false;   // at start-up, within the wait before the window
   std::future<void> store_work_;  // the store's check, if still running, and the spool's sending

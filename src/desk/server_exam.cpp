@@ -7,6 +7,7 @@
 #include <future>
 
 #include "desk/desk_sitting.h"
+#include "desk/server_replies.h"
 #include "text/error_line.h"
 
 using nlohmann::json;
@@ -31,53 +32,11 @@ constexpr const char* kSubmitting = "Submitting your answers to the exam server\
 constexpr const char* kResultLater =
     "The exam server cannot be reached: your answers are kept on this desk, and your result "
     "comes when the server has them.";
-constexpr const char* kLeaveMessage =
-    "Leave the exam? You can resume it when the program starts again.";
 
 std::string host_name() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
-}
-
-std::optional<std::string> text_or_none(const json& object, const char* key) {
-  if (!object.contains(key) || !object[key].is_string()) return std::nullopt;
-  return object[key].get<std::string>();
-}
-
-// The questions as the server shows them, without their key.
-std::vector<Question> questions_from(const json& shown) {
-  std::vector<Question> questions;
-  for (const json& q : shown) {
-    questions.emplace_back(q.at("prompt").get<std::string>(),
-                           q.at("options").get<std::vector<std::string>>(), std::string());
-  }
-  return questions;
-}
-
-std::optional<long long> ms_left_from(const json& reply) {
-  if (!reply.contains("ms_left") || !reply["ms_left"].is_number_integer()) return std::nullopt;
-  return reply["ms_left"].get<long long>();
-}
-
-// The id a desk calls its sitting by: the handle the server gave it.
-std::string handle_of(const json& sitting) {
-  if (sitting.contains("handle") && sitting["handle"].is_string()) {
-    return sitting["handle"].get<std::string>();
-  }
-  return sitting.at("attempt_id").get<std::string>();
-}
-
-// The choices the server holds, by position as shown.
-std::map<int, std::optional<int>> choices_of(const json& sitting) {
-  std::map<int, std::optional<int>> choices;
-  if (!sitting.contains("choices") || !sitting["choices"].is_array()) return choices;
-  for (const json& choice : sitting["choices"]) {
-    const int position = choice.at("position").get<int>();
-    choices[position] =
-        choice.at("chosen").is_null() ? std::nullopt : std::optional(choice["chosen"].get<int>());
-  }
-  return choices;
 }
 
 }  // namespace
@@ -89,26 +48,6 @@ ServerExam::ServerExam(const Options& options)
   ask_facts_before_window();
   send_left_sittings();
   set_hooks();
-}
-
-std::optional<ServerExam::Facts> ServerExam::facts_from(const std::string& json_text) {
-  try {
-    const json exam = json::parse(json_text);
-    Facts facts;
-    facts.title = exam.at("title").get<std::string>();
-    facts.organisation = text_or_none(exam, "organisation");
-    facts.intro = text_or_none(exam, "intro");
-    facts.show_answers = exam.value("show_answers", "all") != "score-only";
-    facts.questions = exam.at("questions").get<int>();
-    if (exam.contains("time_limit") && exam["time_limit"].is_number_integer()) {
-      facts.minutes = exam["time_limit"].get<int>();
-    }
-    if (const auto mark = text_or_none(exam, "pass_mark")) facts.pass_mark = parse_pass_mark(*mark);
-    facts.access_code = exam.value("access_code", false);
-    return facts;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
 }
 
 // The exam's intro comes from the server. A server slow to answer is not
@@ -123,7 +62,7 @@ void ServerExam::ask_facts_before_window() {
   if (reply.outcome == Outcome::kRefused) {
     throw records::Refused(reply.text + where_set(options_, "exam-name"));
   }
-  if (reply.outcome == Outcome::kDone) facts_ = facts_from(reply.text);
+  if (reply.outcome == Outcome::kDone) facts_ = exam_facts_from(reply.text);
 }
 
 void ServerExam::set_hooks() {
@@ -212,7 +151,7 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
         }
         line.reply([this, facts, begun, journal, journal_fault, answer] {
           if (facts && facts->outcome == Outcome::kDone && !facts_) {
-            facts_ = facts_from(facts->text);
+            facts_ = exam_facts_from(facts->text);
             if (facts_) app_->set_result_rules(facts_->pass_mark, facts_->show_answers);
           }
           if (begun.outcome == Outcome::kUnreachable) return answer(std::string(kCannotBegin));
@@ -249,28 +188,23 @@ void ServerExam::start_countdown() {
   if (!heartbeat_.pending()) heartbeat_.schedule(kHeartbeatMs);
   if (!ms_left_ || !facts_ || !facts_->minutes || !tk_) return;
   const std::chrono::minutes minutes(*facts_->minutes);
-  if (!countdown_) {
-    std::function<void(std::chrono::seconds)> shown;
-    if (options_.screens.value_or(Screens::kExam) == Screens::kExam) {
-      shown = [this](std::chrono::seconds left) { app_->show_time_left(left); };
-    }
-    countdown_.emplace(
-        *tk_, ".", ExamTimer(minutes), [this] { app_->time_up(); }, facts_->title,
-        std::move(shown));
+  if (!window_.countdown) {
+    window_.count_down(*tk_, *app_, minutes, facts_->title,
+                       options_.screens.value_or(Screens::kExam) == Screens::kExam);
   }
-  countdown_->start_left(std::chrono::milliseconds(*ms_left_));
+  window_.countdown->start_left(std::chrono::milliseconds(*ms_left_));
 }
 
 // Each reply to a choice or a heartbeat tells the time the server leaves:
 // the countdown keeps to it, should the desk's clock have drifted from it
 // or the invigilator have granted more.
 void ServerExam::follow_server_clock(const ServerLine::Reply& reply) {
-  if (reply.outcome != Outcome::kDone || !countdown_ || finished_ || !facts_ || !facts_->minutes) {
+  if (reply.outcome != Outcome::kDone || !window_.countdown || finished_ || !facts_ || !facts_->minutes) {
     return;
   }
   const auto left = ms_left_from(json::parse(reply.text, nullptr, false));
   if (!left) return;
-  if (std::chrono::abs(std::chrono::milliseconds(*left) - countdown_->remaining()) >
+  if (std::chrono::abs(std::chrono::milliseconds(*left) - window_.countdown->remaining()) >
       std::chrono::seconds(2)) {
     ms_left_ = left;
     start_countdown();
@@ -346,8 +280,8 @@ void ServerExam::deliver(const std::string& function, const json& arguments,
 std::optional<std::string> ServerExam::finish(const QuizApp& app) {
   send_choices(app);
   finished_ = true;
-  const bool by_time = countdown_ && countdown_->expired();
-  if (countdown_) countdown_->stop();
+  const bool by_time = window_.countdown && window_.countdown->expired();
+  if (window_.countdown) window_.countdown->stop();
   if (attempt_id_.empty()) return std::nullopt;
   deliver("submit", {attempt_id_, by_time ? "true" : "false"},
           [this](const ServerLine::Reply& reply) { show_result(reply); });
@@ -363,31 +297,14 @@ void ServerExam::show_result(const ServerLine::Reply& reply) {
     app_->show_result_note(reply.text);
     return;
   }
-  try {
-    const json result = json::parse(reply.text);
-    const json& answers = result.at("answers");
-    const json& key = result.at("key");
-    keyed_ = questions_;
-    std::map<int, std::optional<int>> counted;
-    for (std::size_t i = 0; i < keyed_.size() && i < answers.size(); ++i) {
-      std::optional<int> chosen;
-      if (answers[i].at("chosen").is_number_integer()) chosen = answers[i]["chosen"].get<int>();
-      counted[static_cast<int>(i)] = chosen;
-      Question& question = keyed_[i];
-      if (key.is_array() && i < key.size()) {
-        question.answer = key[i].get<std::string>();
-      } else if (answers[i].at("is_correct").get<bool>() && chosen &&
-                 *chosen < static_cast<int>(question.options.size())) {
-        question.answer = question.options[static_cast<std::size_t>(*chosen)];
-      }
-    }
-    QuizApp::Worked worked{result.at("percent").get<std::string>(), std::nullopt};
-    if (result.at("passed").is_boolean()) worked.passed = result["passed"].get<bool>();
-    app_->show_result(keyed_, counted, std::move(worked));
-    app_->show_result_note(std::nullopt);
-  } catch (const json::exception&) {
+  auto result = result_from(reply.text, questions_);
+  if (!result) {
     app_->show_result_note("The exam server's result could not be read; it is kept on the server.");
+    return;
   }
+  keyed_ = std::move(result->keyed);
+  app_->show_result(keyed_, result->counted, {std::move(result->percent), result->passed});
+  app_->show_result_note(std::nullopt);
 }
 
 void ServerExam::resume_left() {
@@ -459,26 +376,13 @@ void ServerExam::poll() {
 void ServerExam::attach(tk::Interp& tk, QuizApp& app) {
   tk_ = &tk;
   app_ = &app;
-  close_command_ = tk::Command(tk, [this](tk::Args) { ask_before_closing(); });
-  tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
+  window_.ask_before_closing(tk, app, true);
   poll_.schedule(kPollMs);
-}
-
-void ServerExam::ask_before_closing() {
-  if (app_->in_questions()) {
-    const std::string answer = std::string(
-        tk_->call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon", "question", "-title",
-                  "Leave the exam?", "-message", std::string(kLeaveMessage), "-default", "no")
-            .str());
-    if (answer != "yes") return;
-  }
-  tk_->call("destroy", ".");
 }
 
 void ServerExam::detach() {
   poll_.cancel();
   heartbeat_.cancel();
-  countdown_.reset();
+  window_.release();
   app_ = nullptr;
-  close_command_.reset();
 }

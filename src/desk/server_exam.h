@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk_window.h"
 #include "desk/journal_writer.h"
 #include "desk/reading_aloud.h"
 #include "desk/server_journal.h"
 #include "desk/server_line.h"
+#include "desk/server_replies.h"
 #include "exam/exam_intro.h"
 #include "exam/options.h"
-#include "quiz/countdown.h"
 #include "quiz/quiz_app.h"
-#include "tk/command.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // One sitting of an exam published on a server (--exam-name): the server
@@ -39,16 +40,7 @@ class ServerExam {
 
  private:
   // What the intro tells, from the server.
-  struct Facts {
-    std::string title;
-    std::optional<std::string> organisation, intro;
-    bool show_answers = true;
-    int questions = 0;
-    std::optional<int> minutes;
-    std::optional<PassMark> pass_mark;
-    bool access_code = false;
-  };
-  static std::optional<Facts> facts_from(const std::string& json_text);
+  using Facts = ExamFacts;
   void ask_facts_before_window();
   void set_hooks();
   ExamIntro told_intro() const;
@@ -69,7 +61,6 @@ class ServerExam {
   void resumed(const ServerLine::Reply& reply);
   void reachable(bool reachable);
   void poll();
-  void ask_before_closing();
 
   const Options& options_;
   ServerLine line_;
@@ -90,12 +81,9 @@ class ServerExam {
   bool reachable_ = true;
   bool finished_ = false;
   tk::Interp* tk_ = nullptr;
-  // Asks before the window closes; deleted at detach, while the interpreter
-  // is there (a kiosk makes a desk per candidate in one interpreter).
-  tk::Command close_command_;
   QuizApp* app_ = nullptr;
   ReadingAloud reading_aloud_;
-  std::optional<Countdown> countdown_;
+  DeskWindow window_;
   tk::TimerCall poll_{[this] { poll(); }};
   tk::TimerCall heartbeat_{[this] { beat(); }};
   bool beating_ = false;

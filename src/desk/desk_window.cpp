@@ -1,0 +1,44 @@
+#include "desk/desk_window.h"
+
+namespace {
+
+constexpr const char* kLeaveMessage =
+    "Leave the exam? You can resume it when the program starts again.";
+
+}  // namespace
+
+void DeskWindow::ask_before_closing(tk::Interp& tk, QuizApp& app, bool no_by_default,
+                                    std::function<void()> before_leaving) {
+  close_command_ = tk::Command(
+      tk, [this, &tk, &app, no_by_default, before_leaving = std::move(before_leaving)](tk::Args) {
+        ask(tk, app, no_by_default, before_leaving);
+      });
+  tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
+}
+
+void DeskWindow::ask(tk::Interp& tk, QuizApp& app, bool no_by_default,
+                     const std::function<void()>& before_leaving) {
+  if (app.in_questions()) {
+    const std::string answer(tk.call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon",
+                                     "question", "-title", "Leave the exam?", "-message",
+                                     std::string(kLeaveMessage), "-default",
+                                     std::string_view(no_by_default ? "no" : "yes"))
+                                 .str());
+    if (answer != "yes") return;
+    if (before_leaving) before_leaving();
+  }
+  tk.call("destroy", ".");
+}
+
+void DeskWindow::count_down(tk::Interp& tk, QuizApp& app, std::chrono::minutes limit,
+                            const std::string& title, bool time_on_screen) {
+  std::function<void(std::chrono::seconds)> shown;
+  if (time_on_screen) shown = [&app](std::chrono::seconds left) { app.show_time_left(left); };
+  countdown.emplace(
+      tk, ".", ExamTimer(limit), [&app] { app.time_up(); }, title, std::move(shown));
+}
+
+void DeskWindow::release() {
+  countdown.reset();  // before the app it would end
+  close_command_.reset();
+}
