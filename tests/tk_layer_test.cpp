@@ -4,6 +4,7 @@
 
 #include "tk/command.h"
 #include "tk_fixture.h"
+#include "tk/event_calls.h"
 
 using TkLayer = TkTest;
 

@@ -7,6 +7,7 @@
 
 #include "quiz/quiz_app.h"
 #include "records_module/records_client.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // Whether a candidate may begin an exam that allows so many finished

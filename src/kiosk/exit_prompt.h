@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tk/command.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // Ctrl+Shift+Q on a kiosk desk: a prompt over the whole window for the

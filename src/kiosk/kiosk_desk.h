@@ -6,6 +6,7 @@
 #include "kiosk/exit_prompt.h"
 #include "kiosk/kiosk_lock.h"
 #include "quiz/quiz_app.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // A kiosk desk: the window locked to the exam, candidate after candidate,

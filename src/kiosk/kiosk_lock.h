@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tk/command.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // The main window locked to the exam on a kiosk desk: it covers the screen

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exam/exam_timer.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // The time left, in the window's title while the exam runs (no widget of the

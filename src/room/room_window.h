@@ -7,6 +7,7 @@
 #include "exam/options.h"
 #include "room/room_rows.h"
 #include "tk/command.h"
+#include "tk/event_calls.h"
 #include "tk/interp.h"
 
 // The invigilator's view (--room): every sitting of the day's exams as the

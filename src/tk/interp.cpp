@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "tk/event_calls.h"
+
 namespace tk {
 
 std::string_view Obj::str() const {
