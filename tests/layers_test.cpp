@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,14 +30,18 @@ struct Include {
   std::string header;
 };
 
+// The header a line includes by "folder/name.h", if it is such a line.
 std::vector<Include> includes_of(const fs::path& file) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<Include> found;
   std::ifstream in(file);
   std::string line;
-  std::smatch match;
   while (std::getline(in, line)) {
-    if (std::regex_search(line, match, kInclude)) found.push_back({file.string(), match[1]});
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 8, "#include") != 0) continue;
+    const auto open = line.find('"', start);
+    const auto close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) continue;
+    found.push_back({file.string(), line.substr(open + 1, close - open - 1)});
   }
   return found;
 }
