@@ -30,18 +30,19 @@ void SittingFlow::take_questions(std::span<const Question> questions) {
 void SittingFlow::resume(std::span<const Question> questions,
                          const std::map<int, std::optional<int>>& answers, int on_show) {
   take_questions(questions);
-  for (const auto& [position, chosen] : answers) {
-    if (position >= 0 && position < count()) answers_.confirm(position, chosen);
-  }
+  confirm_each(answers);
   position_ = std::clamp(on_show, 0, count());
   started_ = true;
 }
 
 void SittingFlow::take_counted(std::span<const Question> keyed,
                                const std::map<int, std::optional<int>>& counted) {
-  questions_ = keyed;
-  answers_ = Answers(questions_);
-  for (const auto& [position, chosen] : counted) {
+  take_questions(keyed);
+  confirm_each(counted);
+}
+
+void SittingFlow::confirm_each(const std::map<int, std::optional<int>>& answers) {
+  for (const auto& [position, chosen] : answers) {
     if (position >= 0 && position < count()) answers_.confirm(position, chosen);
   }
 }

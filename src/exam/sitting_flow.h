@@ -79,6 +79,9 @@ class SittingFlow {
   bool finish();
 
  private:
+  // Answers by position; those outside the questions are dropped.
+  void confirm_each(const std::map<int, std::optional<int>>& answers);
+
   std::span<const Question> questions_;
   Answers answers_;
   std::chrono::milliseconds quick_click_;

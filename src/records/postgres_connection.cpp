@@ -174,24 +174,19 @@ void PostgresStore::check(const Result& result) {
 }
 
 void PostgresStore::run_script(std::string_view statements) {
+  // The simple protocol runs them in turn and stops at the first that fails.
   if (PQsendQuery(conn_, std::string(statements).c_str()) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
   }
-  const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
-  Result last;
-  while (PGresult* next = next_result(deadline)) {
-    Result result;
-    result.result.reset(next);
-    if (PQresultStatus(next) == PGRES_FATAL_ERROR || !last.result ||
-        PQresultStatus(last.result.get()) != PGRES_FATAL_ERROR) {
-      last = std::move(result);
-    }
-  }
-  check(last);
+  last_result();
 }
 
 PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
   send(sql, params);
+  return last_result();
+}
+
+PostgresStore::Result PostgresStore::last_result() {
   const auto deadline = deadline_.value_or(Clock::now() + kStatementDeadline);
   Result last;
   while (PGresult* next = next_result(deadline)) last.result.reset(next);

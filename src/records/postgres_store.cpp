@@ -18,32 +18,27 @@ void PostgresStore::create_schema() {
   // Two administrators at once create the tables once.
   exec("SELECT pg_advisory_xact_lock(hashtext('quiz --init-store'))");
   const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
+  // A fresh store's tables are those of schema 3; the steps bring any store
+  // from there, or from where it stands, to the latest.
+  int version = 3;
   if (exists.text(0, 0) != "t") {
-    for (const auto script : {sql::postgres_tables, sql::postgres_schema_4_checks,
-                              sql::postgres_schema_5_exams, sql::postgres_schema_6_exam_server,
-                              sql::postgres_schema_7_room}) {
-      run_script(script);
-    }
-    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
+    run_script(sql::postgres_tables);
   } else {
-    const int version = std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0));
-    // Each step brings a store of the schema before it to its own.
-    const std::pair<int, std::string_view> steps[] = {
-        {2, sql::postgres_upgrade_from_1},      {3, sql::postgres_upgrade_from_2},
-        {4, sql::postgres_schema_4_checks},     {5, sql::postgres_schema_5_exams},
-        {6, sql::postgres_schema_6_exam_server}, {7, sql::postgres_schema_7_room}};
-    for (const auto& [to, script] : steps) {
-      if (version < to) run_script(script);
-    }
-    if (version < kServerSchemaVersion) {
-      exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
-    }
+    version = std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0));
+  }
+  const std::pair<int, std::string_view> steps[] = {
+      {2, sql::postgres_upgrade_from_1},      {3, sql::postgres_upgrade_from_2},
+      {4, sql::postgres_schema_4_checks},     {5, sql::postgres_schema_5_exams},
+      {6, sql::postgres_schema_6_exam_server}, {7, sql::postgres_schema_7_room}};
+  for (const auto& [to, script] : steps) {
+    if (version < to) run_script(script);
+  }
+  if (version < kServerSchemaVersion) {
+    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
   }
   // Every time, so that a mended function reaches a store of the latest
   // schema; a newer store's are its own.
-  if (std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0)) == kServerSchemaVersion) {
-    run_script(sql::postgres_exam_server_functions);
-  }
+  if (version <= kServerSchemaVersion) run_script(sql::postgres_exam_server_functions);
   exec("COMMIT");
   check_schema();
 }

@@ -60,6 +60,8 @@ class PostgresStore : public AttemptStore {
   // A file of statements, run one after another (no parameters); the first
   // that fails ends it and is thrown.
   void run_script(std::string_view statements);
+  // The last result of what was sent (an error ends a run), checked.
+  Result last_result();
   void send(const std::string& sql, const Params& params);
   PGresult* next_result(Clock::time_point deadline);
   void check(const Result& result);

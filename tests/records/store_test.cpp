@@ -771,13 +771,8 @@ TEST(StoreUpgrade, SqliteStoresOfSchemas2To4AreUpgradedInPlace) {
   }
 }
 
-// On a server the upgrade is an administrator's step: a desk meeting the
-// old tables says to run it, and --init-store does it once.
-TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
-  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
-  FreshStore fresh(FreshStore::Kind::kPostgres);
-  // The tables as release 1.0 made them.
-  fresh.in_store(R"(CREATE TABLE quiz_schema (version integer NOT NULL);
+// A server's tables as release 1.0 made them (schema 1).
+constexpr const char* kRelease1Tables = R"(CREATE TABLE quiz_schema (version integer NOT NULL);
     CREATE TABLE attempts (attempt_id uuid PRIMARY KEY, candidate text NOT NULL,
       started_at timestamptz NOT NULL, finished_at timestamptz NOT NULL,
       ended_by text NOT NULL CHECK (ended_by IN ('confirm', 'time')), bank_sha256 text NOT NULL,
@@ -788,7 +783,14 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
       correct_answer text NOT NULL, is_correct boolean NOT NULL,
       PRIMARY KEY (attempt_id, position));
     CREATE INDEX attempts_by_finish ON attempts (finished_at);
-    INSERT INTO quiz_schema VALUES (1);
+    INSERT INTO quiz_schema VALUES (1);)";
+
+// On a server the upgrade is an administrator's step: a desk meeting the
+// old tables says to run it, and --init-store does it once.
+TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  fresh.in_store(std::string(kRelease1Tables) + R"(
     INSERT INTO attempts VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 'Ada', now(), now(),
       'confirm', 'x', 1, 1, '100.0%');
     INSERT INTO answers VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 0, 'Q?', 'a', 'a', true))");
@@ -1050,18 +1052,7 @@ TEST(StoreUpgrade, APostgresStoreUpgradedEqualsAFreshOneAndInitStoreMendsItsFunc
       << expected;
 
   FreshStore old(FreshStore::Kind::kPostgres);
-  old.in_store(R"(CREATE TABLE quiz_schema (version integer NOT NULL);
-    CREATE TABLE attempts (attempt_id uuid PRIMARY KEY, candidate text NOT NULL,
-      started_at timestamptz NOT NULL, finished_at timestamptz NOT NULL,
-      ended_by text NOT NULL CHECK (ended_by IN ('confirm', 'time')), bank_sha256 text NOT NULL,
-      score integer NOT NULL, questions integer NOT NULL, percent text NOT NULL,
-      recorded_at timestamptz NOT NULL DEFAULT clock_timestamp());
-    CREATE TABLE answers (attempt_id uuid NOT NULL REFERENCES attempts (attempt_id),
-      position integer NOT NULL, prompt text NOT NULL, chosen text,
-      correct_answer text NOT NULL, is_correct boolean NOT NULL,
-      PRIMARY KEY (attempt_id, position));
-    CREATE INDEX attempts_by_finish ON attempts (finished_at);
-    INSERT INTO quiz_schema VALUES (1))");
+  old.in_store(kRelease1Tables);
   open_store(old.target(), StoreAccess::kWrite)->create_schema();
   EXPECT_EQ(postgres_schema_of(old), expected);
 
