@@ -1,4 +1,4 @@
--- A fresh store's tables, as the latest schema has them.
+-- A fresh store's tables, as schema 3 has them: the steps from 4 on follow.
 
 CREATE TABLE quiz_schema (version integer NOT NULL);
 
