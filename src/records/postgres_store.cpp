@@ -38,7 +38,10 @@ void PostgresStore::create_schema() {
   }
   // Every time, so that a mended function reaches a store of the latest
   // schema; a newer store's are its own.
-  if (version <= kServerSchemaVersion) run_script(sql::postgres_exam_server_functions);
+  if (version <= kServerSchemaVersion) {
+    run_script(sql::postgres_store_functions);
+    run_script(sql::postgres_exam_server_functions);
+  }
   exec("COMMIT");
   check_schema();
 }

@@ -11,15 +11,15 @@
 #include <optional>
 #include <set>
 
-#include "attempt/percent.h"
-#include "command_output.h"
 #include "attempt/attempt_json.h"
+#include "attempt/percent.h"
+#include "attempt/time_text.h"
+#include "command_output.h"
+#include "records/attempt_keeper.h"
 #include "records/csv_export.h"
 #include "records/postgres_store.h"
-#include "records/attempt_keeper.h"
 #include "records/spool.h"
 #include "records/sqlite_db.h"
-#include "attempt/time_text.h"
 #include "store_fixture.h"
 
 class Store : public ::testing::TestWithParam<FreshStore::Kind> {
@@ -165,7 +165,7 @@ TEST_P(Store, ANewerSchemaIsRefusedAndNeverWrittenTo) {
   }
   try {
     AttemptKeeper recorder(fresh->target(), Spool(fresh->folder().string() + "/spool.sqlite"),
-                      [](const std::string&) {});
+                           [](const std::string&) {});
     FAIL() << "a newer store was taken";
   } catch (const StoreError& e) {
     EXPECT_EQ(e.failure(), StoreFailure::kUnusable);
@@ -369,7 +369,7 @@ TEST(SpoolFile, EveryConnectionThatWritesItIsSynchronousFull) {
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch_connection));
   {
     AttemptKeeper desk(store.target(), Spool(::testing::TempDir() + "/spool" + suffix),
-                  [](const std::string&) {});
+                       [](const std::string&) {});
     const Attempt attempt = sample_attempt("durable");
     desk.begin_sitting(attempt.id, "skeleton", "progress 1");
     desk.write_progress(attempt.id, "progress 2");
@@ -519,7 +519,7 @@ TEST_P(Store, AnAttemptWhoseFiguresDisagreeWithItsAnswersIsRefused) {
   }
   std::vector<std::string> warnings;
   AttemptKeeper recorder(fresh->target(), Spool(spool_path),
-                    [&](const std::string& w) { warnings.push_back(w); });
+                         [&](const std::string& w) { warnings.push_back(w); });
   EXPECT_EQ(recorder.send_spooled(), 0);
   EXPECT_EQ(warnings.size(), std::size(forgeries));
   EXPECT_TRUE(store->attempts().empty());
@@ -680,7 +680,7 @@ TEST(StoreUpgrade, ASqliteStoreOfRelease1IsUpgradedInPlace) {
   EXPECT_EQ(exported->attempts().size(), 2u);
   EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
   AttemptKeeper recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
-                    [](const std::string&) {});
+                         [](const std::string&) {});
   Attempt passed = sample_attempt("after the upgrade");
   passed.pass_mark = "50";
   passed.passed = false;
@@ -725,7 +725,7 @@ TEST(StoreUpgrade, SqliteStoresOfSchemas2To4AreUpgradedInPlace) {
                              std::to_string(version) + ".sql && echo made"),
               "made\n");
     AttemptKeeper recorder(fresh.target(), Spool(fresh.folder().string() + "/spool.sqlite"),
-                      [](const std::string&) {});
+                           [](const std::string&) {});
     EXPECT_EQ(SqliteDb(fresh.target(), SQLITE_OPEN_READONLY).user_version(), kSchemaVersion);
     Attempt abandoned = sample_attempt("left unfinished");
     abandoned.ended_by = "abandoned";
@@ -796,7 +796,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
     INSERT INTO answers VALUES ('6f1e1a4e-0000-4000-8000-000000000001', 0, 'Q?', 'a', 'a', true))");
   try {
     AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                  [](const std::string&) {});
+                       [](const std::string&) {});
     ADD_FAILURE() << "a desk took tables of schema 1";
   } catch (const StoreError& e) {
     EXPECT_EQ(e.failure(), StoreFailure::kUnusable);
@@ -810,7 +810,7 @@ TEST(StoreUpgrade, APostgresStoreOfRelease1IsUpgradedByInitStore) {
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
       "1," + std::to_string(kServerSchemaVersion));
   AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                [](const std::string&) {});
+                     [](const std::string&) {});
   EXPECT_EQ(desk.keep(sample_attempt("after")), std::nullopt);
   Attempt abandoned = sample_attempt("left unfinished");
   abandoned.ended_by = "abandoned";
@@ -845,14 +845,14 @@ TEST(StoreUpgrade, APostgresStoreOfSchema2IsUpgradedByInitStore) {
       false, 1, '["b","a"]'), ('22222222-0000-4000-8000-000000000002', 1, 'Q2?', NULL, 'a',
       false, 0, '["a","b"]'))");
   EXPECT_THROW(AttemptKeeper(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                        [](const std::string&) {}),
+                             [](const std::string&) {}),
                StoreError);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
       "2," + std::to_string(kServerSchemaVersion));
   AttemptKeeper desk(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                [](const std::string&) {});
+                     [](const std::string&) {});
   Attempt abandoned = sample_attempt("left unfinished");
   abandoned.ended_by = "abandoned";
   EXPECT_EQ(desk.keep(abandoned), std::nullopt);
@@ -895,7 +895,7 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
     INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct)
       VALUES ('44444444-0000-4000-8000-000000000004', 0, 'Q?', 'a', 'a', true))");
   EXPECT_THROW(AttemptKeeper(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                        [](const std::string&) {}),
+                             [](const std::string&) {}),
                StoreError);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
   EXPECT_EQ(
@@ -1059,7 +1059,8 @@ TEST(StoreUpgrade, APostgresStoreUpgradedEqualsAFreshOneAndInitStoreMendsItsFunc
   const std::string role = "quiz_mend_" + std::to_string(::getpid());
   fresh.in_store("CREATE ROLE " + role + "; GRANT EXECUTE ON FUNCTION quiz_percent(integer, " +
                  "integer) TO " + role);
-  fresh.in_store(R"(CREATE OR REPLACE FUNCTION quiz_percent(score integer, questions integer) RETURNS text
+  fresh.in_store(
+      R"(CREATE OR REPLACE FUNCTION quiz_percent(score integer, questions integer) RETURNS text
       LANGUAGE sql IMMUTABLE AS $$ SELECT '100.0%' $$)");
   ASSERT_NE(postgres_schema_of(fresh), expected);
   open_store(fresh.target(), StoreAccess::kWrite)->create_schema();  // --init-store
@@ -1093,4 +1094,60 @@ TEST(StoreUpgrade, TheServersPercentageIsTheDesksForEveryScore) {
   EXPECT_EQ(first, desk.size()) << "first difference near: server "
                                 << server.substr(first > 20 ? first - 20 : 0, 60) << " desk "
                                 << desk.substr(first > 20 ? first - 20 : 0, 60);
+}
+
+// The SQL files are plain SQL an administrator could apply by hand: run by
+// psql in the order --init-store runs them, stopping at the first error,
+// they make the very schema the program makes.
+TEST(StoreUpgrade, ThePostgresFilesRunByPsqlMakeTheProgramsSchema) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore made(FreshStore::Kind::kPostgres);
+  open_store(made.target(), StoreAccess::kWrite)->create_schema();
+  FreshStore by_hand(FreshStore::Kind::kPostgres);
+  std::string files;
+  for (const char* name : {"tables", "schema_4_checks", "schema_5_exams", "schema_6_exam_server",
+                           "schema_7_room", "store_functions", "exam_server_functions"}) {
+    files += std::string(" -f " QUIZ_SQL "/postgres/") + name + ".sql";
+  }
+  ASSERT_EQ(command_output("psql -q -X -v ON_ERROR_STOP=1 -d '" + by_hand.target() + "'" + files +
+                           " 2>&1 && echo applied"),
+            "applied\n");
+  by_hand.in_store("INSERT INTO quiz_schema (version) VALUES (7)");
+  EXPECT_EQ(postgres_schema_of(by_hand), postgres_schema_of(made));
+}
+
+// A session's own temporary table named as the store's never stands in for
+// it: the count of finished attempts is the store's, and a forged attempt is
+// refused at commit though a temporary twin of it agrees with its answers.
+TEST(StoreUpgrade, ASessionsTemporaryTablesRedirectNoFunctionOfTheStore) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  // A store made before the functions' search_path was pinned: --init-store mends it.
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  fresh.in_store(R"(ALTER FUNCTION quiz_check_attempt() SET search_path FROM CURRENT;
+      ALTER FUNCTION quiz_finished_attempts(text, text) SET search_path FROM CURRENT)");
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+
+  const std::string forged_id = "'55555555-0000-4000-8000-000000000005'";
+  const std::string outcome = fresh.in_store(R"(
+      CREATE TEMP TABLE attempts AS SELECT * FROM public.attempts WHERE false;
+      INSERT INTO pg_temp.attempts (attempt_id, candidate, exam, ended_by, score, questions,
+        percent) VALUES ()" + forged_id + R"(, 'Ada', 'Fire Safety', 'confirm', 0, 1, '0.0%');
+      CREATE TEMP TABLE outcome (what text);
+      INSERT INTO outcome SELECT 'counted ' || quiz_finished_attempts('Ada', 'Fire Safety');
+      DO $$ BEGIN
+        INSERT INTO public.attempts (attempt_id, candidate, started_at, finished_at, ended_by,
+          bank_sha256, score, questions, percent) VALUES ()" +
+                                             forged_id + R"(, 'Ada', now(),
+          now(), 'confirm', 'x', 1, 1, '100.0%');
+        INSERT INTO public.answers (attempt_id, position, prompt, chosen, correct_answer,
+          is_correct) VALUES ()" + forged_id +
+                                             R"(, 0, 'Q?', 'b', 'a', false);
+        SET CONSTRAINTS ALL IMMEDIATE;
+        INSERT INTO outcome VALUES ('forged attempt kept');
+      EXCEPTION WHEN check_violation THEN
+        INSERT INTO outcome VALUES ('forged attempt refused');
+      END $$;
+      SELECT string_agg(what, ', ') FROM outcome)");
+  EXPECT_EQ(outcome, "counted 0, forged attempt refused");
 }

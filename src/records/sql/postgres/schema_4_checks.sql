@@ -6,7 +6,7 @@
 -- the pass follows from the percentage as shown, as on the result screen.
 
 CREATE FUNCTION quiz_check_attempt() RETURNS trigger
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
     a attempts%ROWTYPE;
     answered bigint;

@@ -8,6 +8,6 @@ ALTER TABLE attempts ADD COLUMN exam text, ADD COLUMN exam_id text,
 CREATE INDEX attempts_by_exam ON attempts (exam, candidate);
 
 CREATE FUNCTION quiz_finished_attempts(who text, exam_name text) RETURNS bigint
-  LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   SELECT count(*) FROM attempts
    WHERE exam = exam_name AND candidate = who AND ended_by <> 'abandoned' $$;
