@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "exam/order.h"
 #include "attempt/pass_mark.h"
+#include "exam/order.h"
 #include "exam/sitting.h"
 
 namespace {

@@ -14,10 +14,9 @@ namespace {
 
 // From the bottom up.
 const std::vector<std::string> kLayers = {
-    "tk",          "text",   "files",       "modules", "markup",  "questions",
-    "attempt",     "exam",   "records",     "report",  "records_module",
-    "certificate", "speech", "quiz",        "desk",    "room",    "kiosk",
-    "commands",
+    "tk",      "text", "files",   "modules", "markup",         "questions",
+    "attempt", "exam", "records", "report",  "records_module", "certificate",
+    "speech",  "quiz", "desk",    "room",    "kiosk",          "commands",
 };
 
 int layer_of(const std::string& folder) {

@@ -50,8 +50,8 @@ TEST(ServerReplies, ASittingsQuestionsHandleTimeAndChoices) {
 }
 
 TEST(ServerReplies, AResultWithTheKeyOrMarkedOnlyRightOrWrong) {
-  const std::vector<Question> shown = {{"Q1?", {"a", "b"}, ""}, {"Q2?", {"c", "d"}, ""},
-                                       {"Q3?", {"e", "f"}, ""}};
+  const std::vector<Question> shown = {
+      {"Q1?", {"a", "b"}, ""}, {"Q2?", {"c", "d"}, ""}, {"Q3?", {"e", "f"}, ""}};
   const auto keyed = result_from(
       R"({"percent":"33.33%","passed":false,"key":["b","c","e"],
           "answers":[{"chosen":1,"is_correct":true},{"chosen":1,"is_correct":false},
@@ -60,8 +60,7 @@ TEST(ServerReplies, AResultWithTheKeyOrMarkedOnlyRightOrWrong) {
   ASSERT_TRUE(keyed);
   EXPECT_EQ(keyed->keyed[0].answer, "b");
   EXPECT_EQ(keyed->keyed[1].answer, "c");
-  EXPECT_EQ(keyed->counted,
-            (std::map<int, std::optional<int>>{{0, 1}, {1, 1}, {2, std::nullopt}}));
+  EXPECT_EQ(keyed->counted, (std::map<int, std::optional<int>>{{0, 1}, {1, 1}, {2, std::nullopt}}));
   EXPECT_EQ(keyed->percent, "33.33%");
   EXPECT_EQ(keyed->passed, false);
 

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<Question> three_questions() {
   std::vector<Question> bank;
-  for (const char* prompt : {"Q1", "Q2", "Q3"}) 
+  for (const char* prompt : {"Q1", "Q2", "Q3"})
     bank.emplace_back(prompt, std::vector<std::string>{"a", "b", "c"}, "a");
   return bank;
 }

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "tk/command.h"
-#include "tk_fixture.h"
 #include "tk/event_calls.h"
+#include "tk_fixture.h"
 
 using TkLayer = TkTest;
 

@@ -1,7 +1,7 @@
 #include "attempt/candidate_name.h"
 
-#include "text/utf8.h"
 #include "text/control_characters.h"
+#include "text/utf8.h"
 
 std::optional<std::string> candidate_name_fault(std::string_view name) {
   if (trim_blanks(name).empty()) return "is blank";

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/load_module.h"
 #include "attempt/attempt.h"
+#include "modules/load_module.h"
 
 // The program's side of the certificate module, loaded on first use.
 namespace certificate {

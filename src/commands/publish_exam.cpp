@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "attempt/candidate_name.h"
 #include "commands/command.h"
 #include "commands/standard_output.h"
-#include "attempt/candidate_name.h"
 #include "records_module/records_client.h"
 #include "text/error_line.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "commands/command.h"
-#include "quiz/main_window.h"
 #include "desk/desk_sitting.h"
 #include "desk/server_exam.h"
 #include "kiosk/kiosk_desk.h"
+#include "quiz/main_window.h"
 #include "quiz/quiz_app.h"
 #include "text/error_line.h"
 #include "tk/interp.h"

@@ -1,8 +1,8 @@
+#include "attempt/target_kind.h"
 #include "commands/command.h"
 #include "commands/standard_output.h"
 #include "desk/server_journal.h"
 #include "records_module/records_client.h"
-#include "attempt/target_kind.h"
 #include "text/error_line.h"
 
 namespace commands {

@@ -4,14 +4,14 @@
 #include <chrono>
 #include <filesystem>
 
+#include "attempt/candidate_name.h"
+#include "attempt/target_kind.h"
 #include "certificate/certificate_client.h"
 #include "desk/saving.h"
-#include "attempt/candidate_name.h"
 #include "exam/order.h"
 #include "exam/resume_check.h"
 #include "exam/sitting_progress.h"
 #include "records/result_lines.h"
-#include "attempt/target_kind.h"
 #include "text/error_line.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/desk_window.h"
 #include "desk/attempts_admission.h"
+#include "desk/desk_window.h"
 #include "desk/left_unfinished.h"
 #include "desk/reading_aloud.h"
 #include "desk/sitting_journal.h"

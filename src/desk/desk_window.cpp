@@ -9,10 +9,9 @@ constexpr const char* kLeaveMessage =
 
 void DeskWindow::ask_before_closing(tk::Interp& tk, QuizApp& app, bool no_by_default,
                                     std::function<void()> before_leaving) {
-  close_command_ = tk::Command(
-      tk, [this, &tk, &app, no_by_default, before_leaving = std::move(before_leaving)](tk::Args) {
-        ask(tk, app, no_by_default, before_leaving);
-      });
+  close_command_ =
+      tk::Command(tk, [this, &tk, &app, no_by_default, before_leaving = std::move(before_leaving)](
+                          tk::Args) { ask(tk, app, no_by_default, before_leaving); });
   tk.call("wm", "protocol", ".", "WM_DELETE_WINDOW", close_command_.name());
 }
 

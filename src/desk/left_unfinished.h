@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "exam/sitting_progress.h"
 #include "attempt/attempt.h"
+#include "exam/sitting_progress.h"
 #include "records_module/records_client.h"
 
 // The sitting the desk's journal holds for this target, if one was left

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "certificate/certificate_client.h"
 #include "attempt/attempt_json.h"
+#include "certificate/certificate_client.h"
 #include "records/result_lines.h"
 #include "text/error_line.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "certificate/certificate_client.h"
 #include "attempt/attempt.h"
+#include "certificate/certificate_client.h"
 #include "records_module/records_client.h"
 
 // The line the result screen shows while the attempt is being kept.

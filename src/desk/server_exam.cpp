@@ -199,7 +199,8 @@ void ServerExam::start_countdown() {
 // the countdown keeps to it, should the desk's clock have drifted from it
 // or the invigilator have granted more.
 void ServerExam::follow_server_clock(const ServerLine::Reply& reply) {
-  if (reply.outcome != Outcome::kDone || !window_.countdown || finished_ || !facts_ || !facts_->minutes) {
+  if (reply.outcome != Outcome::kDone || !window_.countdown || finished_ || !facts_ ||
+      !facts_->minutes) {
     return;
   }
   const auto left = ms_left_from(json::parse(reply.text, nullptr, false));

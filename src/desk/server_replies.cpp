@@ -78,8 +78,8 @@ std::optional<ServerResult> result_from(const std::string& json_text,
       Question& question = read.keyed[i];
       if (key.is_array() && i < key.size()) {
         question.answer = key[i].get<std::string>();
-      } else if (answers[i].at("is_correct").get<bool>() && chosen &&
-                 *chosen >= 0 && *chosen < static_cast<int>(question.options.size())) {
+      } else if (answers[i].at("is_correct").get<bool>() && chosen && *chosen >= 0 &&
+                 *chosen < static_cast<int>(question.options.size())) {
         question.answer = question.options[static_cast<std::size_t>(*chosen)];
       }
     }

@@ -8,7 +8,6 @@
 #include <random>
 #include <thread>
 
-
 // The wait before try number `tried` (from 0) after a failed send:
 // exponential backoff with full jitter, drawn evenly between nothing and
 // 1 s doubled per try, at most 60 s. A room of desks that found the server

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "attempt/target_kind.h"
 #include "exam/exam_keys.h"
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
 #include "text/utf8.h"
-#include "attempt/target_kind.h"
 
 namespace {
 

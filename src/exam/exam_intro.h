@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "exam/exam_description.h"
 #include "attempt/pass_mark.h"
+#include "exam/exam_description.h"
 
 // The intro of an exam an exam file describes: what this attempt will be,
 // told truthfully (its questions, its time, its pass mark, its certificate,

@@ -4,8 +4,8 @@
 
 #include "files/regular_file.h"
 #include "questions/bank_source.h"
-#include "text/utf8.h"
 #include "text/control_characters.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "exam/options.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,6 +5,7 @@
 
 #include "attempt/candidate_name.h"
 #include "attempt/target_kind.h"
+#include "exam/options.h"
 
 // Every option and configuration key: its name, what it takes, and how its
 // value is read into Options (the command line and the files share it).

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "attempt/pass_mark.h"
 #include "exam/exam_description.h"
 #include "exam/order.h"
-#include "attempt/pass_mark.h"
 #include "questions/bank_format.h"
 
 // What the command line (and the configuration files) ask of one run.
@@ -46,21 +46,21 @@ struct Options {
   std::optional<int> minutes;                 // extra time granted, 1 to 1440
   std::optional<std::string> reason;          // why, kept with what the room did
   std::optional<int> time_limit;              // minutes, 1 to 600
-  std::optional<bool> kiosk;                  // the desk locked to the exam, candidate after candidate
-  std::optional<int> kiosk_next_after;        // seconds the result stays, 10 to 3600
+  std::optional<bool> kiosk;            // the desk locked to the exam, candidate after candidate
+  std::optional<int> kiosk_next_after;  // seconds the result stays, 10 to 3600
   // The SHA-256 (hex) of the invigilator's code that ends a kiosk: the
   // machine's file alone may hold it.
   std::optional<std::string> kiosk_exit_code_sha256;
-  std::optional<std::string> certificate;     // a folder for completion certificates
-  std::optional<std::string> bank;            // a question bank file
-  std::optional<BankFormat> bank_format;      // its format, when given or told by its name
-  bool bank_format_from_name = false;         // told by the name, not given
-  std::optional<BankFormat> export_bank;      // write the bank in use in this format, and exit
-  std::optional<bool> skip_unsupported;       // leave out questions the exam cannot show
-  std::optional<Shuffle> shuffle;             // what each attempt shuffles
-  std::optional<int> draw;                    // questions drawn for each attempt
-  std::optional<std::uint64_t> seed;          // replays an attempt's order
-  std::optional<PassMark> pass_mark;          // the percentage that passes
+  std::optional<std::string> certificate;  // a folder for completion certificates
+  std::optional<std::string> bank;         // a question bank file
+  std::optional<BankFormat> bank_format;   // its format, when given or told by its name
+  bool bank_format_from_name = false;      // told by the name, not given
+  std::optional<BankFormat> export_bank;   // write the bank in use in this format, and exit
+  std::optional<bool> skip_unsupported;    // leave out questions the exam cannot show
+  std::optional<Shuffle> shuffle;          // what each attempt shuffles
+  std::optional<int> draw;                 // questions drawn for each attempt
+  std::optional<std::uint64_t> seed;       // replays an attempt's order
+  std::optional<PassMark> pass_mark;       // the percentage that passes
   std::optional<std::string> exam;  // the exam file, whose keys come after the command line's
   std::optional<Screens> screens;   // none: exam screens with an exam file, else standard
   ExamDescription described;        // what the exam file says of its exam

@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
-#include "exam/order.h"
+#include "attempt/attempt.h"
 #include "attempt/pass_mark.h"
+#include "exam/order.h"
 #include "exam/sitting_progress.h"
 #include "questions/question.h"
-#include "attempt/attempt.h"
 
 // The rules in force for this start, which a sitting taken up must fit.
 struct RulesInForce {

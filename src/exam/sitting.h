@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
+#include "attempt/attempt.h"
+#include "attempt/pass_mark.h"
 #include "exam/answers.h"
 #include "exam/order.h"
-#include "attempt/pass_mark.h"
 #include "questions/question.h"
-#include "attempt/attempt.h"
 
 // One sitting of the exam: who sits it, when it began, the order it shows,
 // and the attempt it ends in, with an id of its own from the moment Start is

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-SittingFlow::SittingFlow(std::span<const Question> questions,
-                         std::chrono::milliseconds quick_click, Clock clock)
+SittingFlow::SittingFlow(std::span<const Question> questions, std::chrono::milliseconds quick_click,
+                         Clock clock)
     : questions_(questions),
       answers_(questions),
       quick_click_(quick_click),

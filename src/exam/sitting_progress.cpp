@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "exam/exam_timer.h"
 #include "attempt/pass_mark.h"
 #include "attempt/percent.h"
 #include "attempt/time_text.h"
+#include "exam/exam_timer.h"
 
 namespace {
 

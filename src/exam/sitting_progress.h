@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "questions/question.h"
 #include "attempt/attempt.h"
+#include "questions/question.h"
 
 struct SittingProgress {
   // The answers confirmed, by position as shown: the option's index as shown.

@@ -1,4 +1,5 @@
 #include "questions/bank_check.h"
+
 #include "text/utf8.h"
 
 namespace {

@@ -56,8 +56,7 @@ void QuizApp::answer_key(tk::Args args) {
     next_question();
   } else if (key == "<F6>") {
     if (hooks_.listener) {
-      hooks_.listener->option_chosen(flow_.question(),
-                                     selected_option());
+      hooks_.listener->option_chosen(flow_.question(), selected_option());
     }
   } else if (key.size() == 7 && key.starts_with("<Key-")) {
     const int digit = key[5] - '0';
@@ -101,8 +100,7 @@ void QuizApp::announce_screen() {
     lines.push_back(unanswered_line());
     hooks_.listener->review_shown(lines);
   } else if (flow_.on_question()) {
-    hooks_.listener->question_shown(flow_.position() + 1, flow_.count(),
-                                    flow_.question(),
+    hooks_.listener->question_shown(flow_.position() + 1, flow_.count(), flow_.question(),
                                     flow_.answers().confirmed(flow_.position()),
                                     flow_.answers().chosen(flow_.position()));
   }

@@ -55,8 +55,7 @@ void QuizApp::display_time_left() {
 void QuizApp::option_picked() {
   if (hooks_.choice_is_answer) record_choice();
   if (hooks_.listener) {
-    hooks_.listener->option_chosen(flow_.question(),
-                                   selected_option());
+    hooks_.listener->option_chosen(flow_.question(), selected_option());
   }
 }
 

@@ -1,8 +1,8 @@
 // The intro screen: the welcome, the exam's message, and what starts it
 // (the name asked for, a sitting left unfinished offered).
 #include "attempt/candidate_name.h"
-#include "text/utf8.h"
 #include "quiz/quiz_app.h"
+#include "text/utf8.h"
 
 namespace {
 

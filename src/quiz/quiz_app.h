@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "attempt/pass_mark.h"
 #include "exam/answers.h"
 #include "exam/exam_intro.h"
-#include "attempt/pass_mark.h"
+#include "exam/quiz_listener.h"
+#include "exam/sitting_flow.h"
 #include "questions/question.h"
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
 #include "quiz/quiz_hooks.h"
-#include "exam/quiz_listener.h"
-#include "exam/sitting_flow.h"
 #include "tk/command.h"
 #include "tk/event_calls.h"
 #include "tk/interp.h"

@@ -191,8 +191,8 @@ void QuizApp::show_result_note(std::optional<std::string> note) {
   // save's word may arrive before the layout's idle turn on a busy machine.
   if (fit_window_.pending()) tk_.call("update", "idletasks");
   result_note_ = std::move(note);
-  if (!flow_.finished() || !tk_.exists(sheet_container_)) return;    // drawn when the screen comes
-  if (hooks_.listener && result_note_) announce_.schedule();  // the line that replaced it
+  if (!flow_.finished() || !tk_.exists(sheet_container_)) return;  // drawn when the screen comes
+  if (hooks_.listener && result_note_) announce_.schedule();       // the line that replaced it
   if (note_label_ && !result_note_) {
     tk_.call("destroy", *note_label_);
     note_label_.reset();

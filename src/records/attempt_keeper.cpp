@@ -6,8 +6,8 @@
 #include "records/postgres_store.h"
 
 AttemptKeeper::AttemptKeeper(std::string target, Spool spool,
-                   const std::function<void(const std::string&)>& warn, StoreOpener opener,
-                   StoreCheck when)
+                             const std::function<void(const std::string&)>& warn,
+                             StoreOpener opener, StoreCheck when)
     : target_(std::move(target)),
       spool_(std::move(spool)),
       opener_(std::move(opener)),
@@ -39,7 +39,7 @@ bool AttemptKeeper::check_store() {
 }
 
 std::optional<long long> AttemptKeeper::finished_attempts(const std::string& candidate,
-                                                     const std::string& exam) {
+                                                          const std::string& exam) {
   try {
     const auto store = open();
     store->check_schema();
@@ -131,7 +131,7 @@ std::optional<std::string> AttemptKeeper::keep(const Attempt& attempt) {
 }
 
 void AttemptKeeper::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
-                             const std::string& progress) {
+                                  const std::string& progress) {
   spool_.begin_sitting(spool_keys(target_).front(), attempt_id, skeleton, progress);
 }
 

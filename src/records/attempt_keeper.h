@@ -26,8 +26,9 @@ class AttemptKeeper {
   // work; a target that cannot be reached now only gets a warning, written
   // through warn, and the exam goes on. With kLater only what needs no
   // store is checked here (a server's target as written).
-  AttemptKeeper(std::string target, Spool spool, const std::function<void(const std::string&)>& warn,
-           StoreOpener opener = {}, StoreCheck when = StoreCheck::kNow);
+  AttemptKeeper(std::string target, Spool spool,
+                const std::function<void(const std::string&)>& warn, StoreOpener opener = {},
+                StoreCheck when = StoreCheck::kNow);
 
   // Checks that the store answers and holds this program's tables (a SQLite
   // file is made ready). Throws StoreError (unusable); a store that cannot be

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "text/utf8.h"
 #include "records/postgres_store.h"
 #include "text/control_characters.h"
+#include "text/utf8.h"
 
 // The connection to the server and its statements, each bounded in time.
 namespace {

@@ -1,8 +1,8 @@
 #include <nlohmann/json.hpp>
 
+#include "attempt/uuid.h"
 #include "records/postgres_store.h"
 #include "records/sha256.h"
-#include "attempt/uuid.h"
 
 // Exams published on the server, and the desks' calls to sit them.
 namespace {

@@ -27,8 +27,8 @@ void PostgresStore::create_schema() {
     version = std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0));
   }
   const std::pair<int, std::string_view> steps[] = {
-      {2, sql::postgres_upgrade_from_1},      {3, sql::postgres_upgrade_from_2},
-      {4, sql::postgres_schema_4_checks},     {5, sql::postgres_schema_5_exams},
+      {2, sql::postgres_upgrade_from_1},       {3, sql::postgres_upgrade_from_2},
+      {4, sql::postgres_schema_4_checks},      {5, sql::postgres_schema_5_exams},
       {6, sql::postgres_schema_6_exam_server}, {7, sql::postgres_schema_7_room}};
   for (const auto& [to, script] : steps) {
     if (version < to) run_script(script);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "files/state_folder.h"
 #include "attempt/attempt_json.h"
+#include "files/state_folder.h"
 #include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
 #include "records/sqlite_store.h"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "attempt/attempt_json.h"
 #include "exam/exam_identity.h"
 #include "modules/load_module.h"
 #include "questions/bank_formats.h"
 #include "questions/bank_identity.h"
-#include "attempt/attempt_json.h"
 #include "records_module/records_module.h"
 
 namespace records {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "attempt/attempt.h"
 #include "exam/exam_description.h"
 #include "modules/load_module.h"
 #include "questions/question.h"
-#include "attempt/attempt.h"
 #include "records/result_lines.h"
 
 struct quiz_recorder;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "attempt/attempt_json.h"
+#include "records/attempt_keeper.h"
 #include "records/csv_export.h"
 #include "records/postgres_store.h"
-#include "records/attempt_keeper.h"
 #include "records/sha256.h"
 #include "records/store.h"
 #include "report/item_analysis.h"

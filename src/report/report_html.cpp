@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "text/utf8.h"
 #include "report/report_output.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -70,8 +70,7 @@ void RoomWindow::build() {
            grant_command_.name());
   tk_.call("ttk::button", bar + ".release", "-text", "Release", "-command",
            release_command_.name());
-  tk_.call("ttk::button", bar + ".end", "-text", "End sitting", "-command",
-           end_command_.name());
+  tk_.call("ttk::button", bar + ".end", "-text", "End sitting", "-command", end_command_.name());
   for (const std::string part :
        {".minutes_label", ".minutes", ".reason_label", ".reason", ".grant", ".release", ".end"}) {
     tk_.call("pack", bar + part, "-side", "left", "-padx", tk::list(0, 6));

@@ -12,7 +12,8 @@ namespace tk {
 class Command {
  public:
   Command() = default;
-  Command(Interp& tk, Callback callback) : tk_(&tk), name_(tk.create_command(std::move(callback))) {}
+  Command(Interp& tk, Callback callback)
+      : tk_(&tk), name_(tk.create_command(std::move(callback))) {}
   ~Command() { reset(); }
   Command(Command&& other) noexcept : tk_(other.tk_), name_(std::move(other.name_)) {
     other.tk_ = nullptr;

@@ -22,8 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 CertificateFields fields_for(const std::string& name) {
-  return {name, "15 December 2026", "27 out of 30", "90.0%",
-          "3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b", CertificateFields::kStandardTitle, ""};
+  return {name,
+          "15 December 2026",
+          "27 out of 30",
+          "90.0%",
+          "3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b",
+          CertificateFields::kStandardTitle,
+          ""};
 }
 
 class Certificate : public ::testing::Test {

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
+#include "attempt/time_text.h"
+#include "attempt/uuid.h"
 #include "command_output.h"
 #include "e2e/process.h"
 #include "records/store_fixture.h"
-#include "attempt/time_text.h"
-#include "attempt/uuid.h"
 // Last: Xlib's macros (None, Status) would break the test framework's names.
 #include "e2e/keyboard_window.h"
 #include "e2e/x11.h"

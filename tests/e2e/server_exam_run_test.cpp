@@ -9,10 +9,10 @@
 #include <fstream>
 #include <thread>
 
+#include "attempt/uuid.h"
 #include "command_output.h"
 #include "e2e/process.h"
 #include "records/store_fixture.h"
-#include "attempt/uuid.h"
 // Last: Xlib's macros (None, Status) would break the test framework's names.
 #include "e2e/keyboard_window.h"
 #include "e2e/x11.h"

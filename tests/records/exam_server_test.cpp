@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/postgres_store.h"
 #include "attempt/uuid.h"
+#include "records/postgres_store.h"
 #include "store_fixture.h"
 
 namespace {

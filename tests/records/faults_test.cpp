@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "driver_process.h"
-#include "records/postgres_store.h"
 #include "records/attempt_keeper.h"
+#include "records/postgres_store.h"
 #include "records/sqlite_db.h"
 #include "records/store.h"
 #include "stalling_proxy.h"
@@ -198,7 +198,8 @@ TEST(NetworkStall, MidTransactionTheAttemptIsSpooledWithinItsDeadline) {
   const DriverRun stalled = run_driver({"keep", target, "1"}, state_home);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_TRUE(proxy.stalled_once());
-  EXPECT_EQ(stalled.out, "sent 0\n" + std::string(AttemptKeeper::kSpooledLine) + "\n") << stalled.err;
+  EXPECT_EQ(stalled.out, "sent 0\n" + std::string(AttemptKeeper::kSpooledLine) + "\n")
+      << stalled.err;
   EXPECT_LT(took, std::chrono::seconds(20)) << "a silent network must cost seconds, not more";
 
   proxy.heal();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "attempt/percent.h"
 #include "attempt/attempt.h"
+#include "attempt/percent.h"
 #include "sample_attempt.h"
 
 namespace report_data_set {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "attempt/percent.h"
 #include "attempt/attempt.h"
+#include "attempt/percent.h"
 #include "attempt/uuid.h"
 
 // An attempt of n questions, the first `right` of them answered right, the

@@ -33,7 +33,7 @@ namespace {
 std::pair<StoreFailure, std::string> failure_opening(const std::string& target) {
   try {
     AttemptKeeper recorder(target, Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                      [](const std::string&) {});
+                           [](const std::string&) {});
   } catch (const StoreError& e) {
     EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
     return {e.failure(), e.what()};
@@ -87,7 +87,7 @@ TEST(Target, AStoreFileThatCannotBeWrittenIsRefused) {
 TEST(Target, ANewSqliteFileIsPrivate) {
   FreshStore fresh(FreshStore::Kind::kSqlite);
   AttemptKeeper recorder(fresh.target(), Spool(::testing::TempDir() + "/unused-spool.sqlite"),
-                    [](const std::string&) {});
+                         [](const std::string&) {});
   struct stat info {};
   ASSERT_EQ(stat(fresh.target().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -116,8 +116,9 @@ TEST(Target, PostgresTargetsThatCanNeverWorkAreRefused) {
 
 TEST(Target, AnUnreachableServerIsOnlyAWarning) {
   std::vector<std::string> warnings;
-  AttemptKeeper recorder("host=127.0.0.1 port=1 dbname=exams", Spool(::testing::TempDir() + "/s.sqlite"),
-                    [&](const std::string& w) { warnings.push_back(w); });
+  AttemptKeeper recorder("host=127.0.0.1 port=1 dbname=exams",
+                         Spool(::testing::TempDir() + "/s.sqlite"),
+                         [&](const std::string& w) { warnings.push_back(w); });
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("kept on this computer"), std::string::npos) << warnings[0];
 }
