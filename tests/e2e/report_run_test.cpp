@@ -15,10 +15,10 @@
 #include "command_output.h"
 #include "e2e/process.h"
 #include "questions/bank_identity.h"
-#include "records/report_data_set.h"
 #include "records/sha256.h"
 #include "records/store.h"
 #include "records/store_fixture.h"
+#include "report/report_data_set.h"
 
 namespace {
 

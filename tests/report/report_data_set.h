@@ -7,7 +7,7 @@
 
 #include "attempt/attempt.h"
 #include "attempt/percent.h"
-#include "sample_attempt.h"
+#include "records/sample_attempt.h"
 
 namespace report_data_set {
 

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "records/store.h"
+#include "records/store_fixture.h"
 #include "report/report_data.h"
 #include "report/report_figures.h"
 #include "report/report_output.h"
 #include "report_data_set.h"
-#include "store_fixture.h"
 
 namespace {
 
