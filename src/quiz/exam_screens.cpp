@@ -38,7 +38,7 @@ void QuizApp::show_time_left(std::chrono::seconds left) {
   time_left_ = left;
   if (time_label_ && tk_.exists(*time_label_)) {
     tk_.call(*time_label_, "configure", "-text", time_left_text(left), "-fg",
-             std::string_view(left <= kWarnAt[0] ? "#B00000" : "navy"));
+             (left <= kWarnAt[0] ? ScreenStyle::kWarning : ScreenStyle::kTitle));
   }
 }
 
@@ -47,8 +47,8 @@ void QuizApp::display_time_left() {
   time_label_.reset();
   if (!time_left_) return;
   time_label_ =
-      tk_.create("label", master, "-text", time_left_text(*time_left_), "-font", arial_14_, "-fg",
-                 std::string_view(*time_left_ <= kWarnAt[0] ? "#B00000" : "navy"));
+      tk_.create("label", master, "-text", time_left_text(*time_left_), "-font", style_.body, "-fg",
+                 (*time_left_ <= kWarnAt[0] ? ScreenStyle::kWarning : ScreenStyle::kTitle));
   tk_.call("pack", *time_label_, "-pady", tk::list(0, px(5)));
 }
 
@@ -91,15 +91,16 @@ void QuizApp::display_review() {
   display_time_left();
 
   const auto heading =
-      tk_.create("label", master, "-text", "Review your answers", "-font", arial_14_);
+      tk_.create("label", master, "-text", "Review your answers", "-font", style_.body);
   tk_.call("pack", heading, "-pady", tk::list(px(5), px(10)));
   // Submit and the count are packed first, from the foot: however many
   // questions, a screen too short cuts the list, never the way out of it.
-  const auto submit_button =
-      tk_.create("button", master, "-text", "Submit", "-font", arial_14_, "-bg", "#007ACC", "-fg",
-                 "white", "-padx", px(10), "-pady", px(5), "-command", submit_command_.name());
+  const auto submit_button = tk_.create(
+      "button", master, "-text", "Submit", "-font", style_.body, "-bg", ScreenStyle::kGoOn, "-fg",
+      ScreenStyle::kOnGoOn, "-padx", px(ScreenStyle::kButtonPadX), "-pady",
+      px(ScreenStyle::kButtonPadY), "-command", submit_command_.name());
   tk_.call("pack", submit_button, "-side", "bottom", "-pady", tk::list(0, px(15)));
-  const auto line = tk_.create("label", master, "-text", unanswered_line(), "-font", arial_12_);
+  const auto line = tk_.create("label", master, "-text", unanswered_line(), "-font", style_.small);
   tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
 
   const auto list = tk_.create("frame", master);
@@ -112,9 +113,9 @@ void QuizApp::display_review() {
         chosen ? review_text(options[static_cast<std::size_t>(*chosen)]) : "not answered";
     const auto button = tk_.create("button", list, "-text",
                                    "Question " + std::to_string(position + 1) + ": " + answer,
-                                   "-font", arial_12_, "-anchor", "w", "-width", 34, "-pady", 0,
+                                   "-font", style_.small, "-anchor", "w", "-width", 34, "-pady", 0,
                                    "-command", tk::list(go_to_command_.name(), position));
-    if (!chosen) tk_.call(button, "configure", "-fg", "#B00000");
+    if (!chosen) tk_.call(button, "configure", "-fg", ScreenStyle::kWarning);
     tk_.call("grid", button, "-row", position % rows, "-column", position / rows, "-padx", px(4),
              "-pady", px(1), "-sticky", "we");
   }

@@ -33,14 +33,14 @@ void QuizApp::display_intro() {
   start_refusal_.reset();
 
   const std::string heading = hooks_.intro ? hooks_.intro->heading : kStandardWelcome;
-  const auto intro_title =
-      tk_.create("label", master, "-text", heading, "-font", arial_20_bold_, "-fg", "navy", "-bg",
-                 "white", "-wraplength", wrap_length(750), "-justify", "center");
+  const auto intro_title = tk_.create("label", master, "-text", heading, "-font", style_.title,
+                                      "-fg", ScreenStyle::kTitle, "-bg", ScreenStyle::kBackground,
+                                      "-wraplength", wrap_length(750), "-justify", "center");
   tk_.call("pack", intro_title, "-pady", px(30));
 
   const std::string message = hooks_.intro ? hooks_.intro->message : intro_text(flow_.count());
-  const auto intro_message = tk_.create("label", master, "-text", message, "-font", arial_14_,
-                                        "-bg", "white", "-justify", "center");
+  const auto intro_message = tk_.create("label", master, "-text", message, "-font", style_.body,
+                                        "-bg", ScreenStyle::kBackground, "-justify", "center");
   // An organisation's own text wraps within the window; the standard one has its own breaks.
   if (hooks_.intro) tk_.call(intro_message, "configure", "-wraplength", wrap_length(650));
   tk_.call("pack", intro_message, "-pady", px(10));
@@ -57,15 +57,17 @@ void QuizApp::display_intro() {
     display_resume_offer();
   } else {
     if (hooks_.intro_note) {
-      const auto note = tk_.create("label", master, "-text", *hooks_.intro_note, "-font", arial_12_,
-                                   "-wraplength", wrap_length(650), "-justify", "center");
+      const auto note =
+          tk_.create("label", master, "-text", *hooks_.intro_note, "-font", style_.small,
+                     "-wraplength", wrap_length(650), "-justify", "center");
       tk_.call("pack", note, "-pady", tk::list(px(20), 0));
     }
     const std::string start_label =
         hooks_.intro ? hooks_.intro->start_label : "Start Quiz and Your Timer";
-    const auto start_button = tk_.create("button", master, "-text", start_label, "-font", arial_14_,
-                                         "-bg", "#007ACC", "-fg", "white", "-padx", px(10), "-pady",
-                                         px(5), "-command", start_quiz_command_.name());
+    const auto start_button = tk_.create(
+        "button", master, "-text", start_label, "-font", style_.body, "-bg", ScreenStyle::kGoOn,
+        "-fg", ScreenStyle::kOnGoOn, "-padx", px(ScreenStyle::kButtonPadX), "-pady",
+        px(ScreenStyle::kButtonPadY), "-command", start_quiz_command_.name());
     tk_.call("pack", start_button, "-pady", px(30));
   }
   // Two rows of entries may take the intro past the window's start size:
@@ -78,15 +80,17 @@ void QuizApp::display_intro() {
 void QuizApp::display_resume_offer() {
   resume_command_ = tk::Command(tk_, [this](tk::Args) { resume_offered(); });
   const auto line = tk_.create("label", master, "-text", hooks_.resume_offer->line, "-font",
-                               arial_12_, "-wraplength", wrap_length(650), "-justify", "center");
+                               style_.small, "-wraplength", wrap_length(650), "-justify", "center");
   tk_.call("pack", line, "-pady", tk::list(px(20), 0));
   const auto row = tk_.create("frame", master);
   const auto resume =
-      tk_.create("button", row, "-text", "Resume", "-font", arial_14_, "-bg", "#007ACC", "-fg",
-                 "white", "-padx", px(10), "-pady", px(5), "-command", resume_command_.name());
+      tk_.create("button", row, "-text", "Resume", "-font", style_.body, "-bg", ScreenStyle::kGoOn,
+                 "-fg", ScreenStyle::kOnGoOn, "-padx", px(ScreenStyle::kButtonPadX), "-pady",
+                 px(ScreenStyle::kButtonPadY), "-command", resume_command_.name());
   const auto start_new =
-      tk_.create("button", row, "-text", "Start a new exam", "-font", arial_14_, "-padx", px(10),
-                 "-pady", px(5), "-command", start_quiz_command_.name());
+      tk_.create("button", row, "-text", "Start a new exam", "-font", style_.body, "-padx",
+                 px(ScreenStyle::kButtonPadX), "-pady", px(ScreenStyle::kButtonPadY), "-command",
+                 start_quiz_command_.name());
   // Return on the focused Resume resumes, as Space does; break keeps the
   // window's own Return (the answer keys') from acting a second time.
   const std::string resume_script = std::string(tk::list(resume_command_.name()).str()) + "\nbreak";
@@ -105,9 +109,10 @@ void QuizApp::display_resume_offer() {
 // did not go on, if it did not.
 void QuizApp::display_name_entry() {
   const auto row = tk_.create("frame", master);
-  const auto label = tk_.create("label", row, "-text", "Your name:", "-font", arial_14_);
-  name_entry_ = tk_.create("entry", row, "-font", arial_14_, "-width", 28);
-  name_message_ = tk_.create("label", row, "-text", "", "-font", arial_12_, "-fg", "#B00000");
+  const auto label = tk_.create("label", row, "-text", "Your name:", "-font", style_.body);
+  name_entry_ = tk_.create("entry", row, "-font", style_.body, "-width", 28);
+  name_message_ =
+      tk_.create("label", row, "-text", "", "-font", style_.small, "-fg", ScreenStyle::kWarning);
   tk_.call("pack", label, "-side", "left");
   tk_.call("pack", *name_entry_, "-side", "left", "-padx", px(10));
   tk_.call("pack", *name_message_, "-side", "left");
@@ -118,8 +123,8 @@ void QuizApp::display_name_entry() {
 // Under the name: the code the invigilator gives out.
 void QuizApp::display_access_code_entry() {
   const auto row = tk_.create("frame", master);
-  const auto label = tk_.create("label", row, "-text", "Access code:", "-font", arial_14_);
-  code_entry_ = tk_.create("entry", row, "-font", arial_14_, "-width", 16);
+  const auto label = tk_.create("label", row, "-text", "Access code:", "-font", style_.body);
+  code_entry_ = tk_.create("entry", row, "-font", style_.body, "-width", 16);
   tk_.call("pack", label, "-side", "left");
   tk_.call("pack", *code_entry_, "-side", "left", "-padx", px(10));
   tk_.call("pack", row, "-pady", tk::list(px(10), 0));
@@ -156,8 +161,9 @@ void QuizApp::show_start_refusal(const std::string& line) {
     return;
   }
   if (!start_refusal_) {
-    start_refusal_ = tk_.create("label", master, "-font", arial_12_, "-fg", "#B00000",
-                                "-wraplength", wrap_length(650), "-justify", "center");
+    start_refusal_ =
+        tk_.create("label", master, "-font", style_.small, "-fg", ScreenStyle::kWarning,
+                   "-wraplength", wrap_length(650), "-justify", "center");
     tk_.call("pack", *start_refusal_);
   }
   tk_.call(*start_refusal_, "configure", "-text", line);

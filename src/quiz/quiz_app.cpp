@@ -104,8 +104,8 @@ void QuizApp::clear_screen() {
 }
 
 void QuizApp::display_title() {
-  title_label = tk_.create("label", master, "-text", window_title(), "-font", arial_20_bold_, "-fg",
-                           "navy", "-bg", "white");
+  title_label = tk_.create("label", master, "-text", window_title(), "-font", style_.title, "-fg",
+                           ScreenStyle::kTitle, "-bg", ScreenStyle::kBackground);
   tk_.call("pack", *title_label, "-pady", tk::list(px(10), px(20)));
 }
 
@@ -149,8 +149,8 @@ void QuizApp::display_question() {
   }
   build_question(master, master);
   if (question_note_) {
-    const auto note = tk_.create("label", master, "-text", *question_note_, "-font", arial_12_,
-                                 "-fg", "#B00000", "-wraplength", wrap_length(650));
+    const auto note = tk_.create("label", master, "-text", *question_note_, "-font", style_.small,
+                                 "-fg", ScreenStyle::kWarning, "-wraplength", wrap_length(650));
     tk_.call("pack", note, "-pady", px(5));
   }
   fit_window_.schedule();
@@ -165,10 +165,10 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
 
   const auto number =
       tk_.create("label", body, "-text", "Question " + std::to_string(flow_.position() + 1),
-                 "-font", arial_14_, "-justify", "left", "-wraplength", wrap_length(650));
+                 "-font", style_.body, "-justify", "left", "-wraplength", wrap_length(650));
   tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
-  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", arial_14_,
+  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", style_.body,
                                  "-justify", "left", "-wraplength", wrap_length(655));
   tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
            "-anchor", "w");
@@ -180,9 +180,9 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
                                   ? " " + std::to_string((k + 1) % 10) + ".  " + option
                                   : option;
     const auto radio =
-        tk_.create("radiobutton", body, "-text", shown, "-font", arial_12_, "-variable", *var,
+        tk_.create("radiobutton", body, "-text", shown, "-font", style_.small, "-variable", *var,
                    "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
-    tk_.call("pack", radio, "-anchor", "w", "-padx", px(20));
+    tk_.call("pack", radio, "-anchor", "w", "-padx", px(ScreenStyle::kMargin));
     if (hooks_.number_options) {
       tk_.call("pack", "configure", radio, "-fill", "x");
       tk_.call(radio, "configure", "-anchor", "w");
@@ -194,22 +194,22 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
     if (hooks_.answer_keys) option_buttons_.push_back(radio);
   }
 
-  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", arial_14_,
+  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", style_.body,
                                    "-command", prev_question_command_.name());
-  tk_.call("pack", previous, "-side", "left", "-padx", px(20));
+  tk_.call("pack", previous, "-side", "left", "-padx", px(ScreenStyle::kMargin));
 
-  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", arial_14_, "-command",
+  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", style_.body, "-command",
                                next_question_command_.name());
-  tk_.call("pack", next, "-side", "right", "-padx", px(20));
+  tk_.call("pack", next, "-side", "right", "-padx", px(ScreenStyle::kMargin));
 
   if (hooks_.review_before_submit) {
-    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", arial_14_,
+    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", style_.body,
                                    "-command", review_command_.name());
     tk_.call("pack", review, "-side", "right");
   }
 
-  const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font", arial_14_,
-                                         "-command", check_answer_command_.name());
+  const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font",
+                                         style_.body, "-command", check_answer_command_.name());
   tk_.call("pack", confirm_button, "-pady", px(10));
 }
 

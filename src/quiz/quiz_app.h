@@ -19,6 +19,7 @@
 #include "quiz/display_scale.h"
 #include "quiz/listing_output.h"
 #include "quiz/quiz_hooks.h"
+#include "quiz/screen_style.h"
 #include "tk/command.h"
 #include "tk/event_calls.h"
 #include "tk/interp.h"
@@ -204,12 +205,7 @@ class QuizApp {
   // note apart: it may change).
   std::vector<std::string> intro_texts_, result_lines_;
 
-  tk::Obj arial_12_ = tk::list("Arial", 12);
-  tk::Obj arial_12_bold_ = tk::list("Arial", 12, "bold");
-  tk::Obj arial_14_ = tk::list("Arial", 14);
-  tk::Obj arial_18_bold_ = tk::list("Arial", 18, "bold");
-  tk::Obj arial_20_bold_ = tk::list("Arial", 20, "bold");
-  tk::Obj arial_25_bold_ = tk::list("Arial", 25, "bold");
+  const ScreenStyle style_;
 
   // Tcl commands bound to the member functions above, deleted with the app.
   tk::Command start_quiz_command_;
