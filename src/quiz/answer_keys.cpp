@@ -37,7 +37,7 @@ void QuizApp::answer_key(tk::Args args) {
   } else if (!flow_.started()) {
     if (key == "<Return>" || key == "<KP_Enter>") {
       if (hooks_.resume_offer) {
-        resume_offered();
+        intro_.resume_offered();
       } else {
         start_quiz();
       }
@@ -83,7 +83,7 @@ std::optional<int> QuizApp::selected_option() {
 void QuizApp::announce_screen() {
   if (!hooks_.listener) return;
   if (!flow_.started()) {
-    hooks_.listener->intro_shown(intro_texts_, hooks_.resume_offer.has_value());
+    hooks_.listener->intro_shown(intro_.texts(), hooks_.resume_offer.has_value());
   } else if (flow_.finished()) {
     // The note at the foot as it stands now (a save's line replaces "saving").
     std::vector<std::string> lines = result_lines_;

@@ -47,8 +47,8 @@ void QuizApp::display_time_left() {
   time_label_.reset();
   if (!time_left_) return;
   time_label_ =
-      tk_.create("label", master, "-text", time_left_text(*time_left_), "-font", style_.body, "-fg",
-                 (*time_left_ <= kWarnAt[0] ? ScreenStyle::kWarning : ScreenStyle::kTitle));
+      tk_.create("label", master, "-text", time_left_text(*time_left_), "-font", kit_.style.body,
+                 "-fg", (*time_left_ <= kWarnAt[0] ? ScreenStyle::kWarning : ScreenStyle::kTitle));
   tk_.call("pack", *time_label_, "-pady", tk::list(0, px(5)));
 }
 
@@ -91,16 +91,17 @@ void QuizApp::display_review() {
   display_time_left();
 
   const auto heading =
-      tk_.create("label", master, "-text", "Review your answers", "-font", style_.body);
+      tk_.create("label", master, "-text", "Review your answers", "-font", kit_.style.body);
   tk_.call("pack", heading, "-pady", tk::list(px(5), px(10)));
   // Submit and the count are packed first, from the foot: however many
   // questions, a screen too short cuts the list, never the way out of it.
   const auto submit_button = tk_.create(
-      "button", master, "-text", "Submit", "-font", style_.body, "-bg", ScreenStyle::kGoOn, "-fg",
-      ScreenStyle::kOnGoOn, "-padx", px(ScreenStyle::kButtonPadX), "-pady",
+      "button", master, "-text", "Submit", "-font", kit_.style.body, "-bg", ScreenStyle::kGoOn,
+      "-fg", ScreenStyle::kOnGoOn, "-padx", px(ScreenStyle::kButtonPadX), "-pady",
       px(ScreenStyle::kButtonPadY), "-command", submit_command_.name());
   tk_.call("pack", submit_button, "-side", "bottom", "-pady", tk::list(0, px(15)));
-  const auto line = tk_.create("label", master, "-text", unanswered_line(), "-font", style_.small);
+  const auto line =
+      tk_.create("label", master, "-text", unanswered_line(), "-font", kit_.style.small);
   tk_.call("pack", line, "-side", "bottom", "-pady", px(10));
 
   const auto list = tk_.create("frame", master);
@@ -113,8 +114,8 @@ void QuizApp::display_review() {
         chosen ? review_text(options[static_cast<std::size_t>(*chosen)]) : "not answered";
     const auto button = tk_.create("button", list, "-text",
                                    "Question " + std::to_string(position + 1) + ": " + answer,
-                                   "-font", style_.small, "-anchor", "w", "-width", 34, "-pady", 0,
-                                   "-command", tk::list(go_to_command_.name(), position));
+                                   "-font", kit_.style.small, "-anchor", "w", "-width", 34, "-pady",
+                                   0, "-command", tk::list(go_to_command_.name(), position));
     if (!chosen) tk_.call(button, "configure", "-fg", ScreenStyle::kWarning);
     tk_.call("grid", button, "-row", position % rows, "-column", position / rows, "-padx", px(4),
              "-pady", px(1), "-sticky", "we");

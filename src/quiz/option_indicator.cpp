@@ -39,7 +39,7 @@ std::string indicator_xbm(int size, bool chosen) {
 
 void QuizApp::make_option_indicators() {
   const int linespace = std::stoi(
-      std::string(tk_.call("font", "metrics", style_.small, tk_.literal("-linespace")).str()));
+      std::string(tk_.call("font", "metrics", kit_.style.small, tk_.literal("-linespace")).str()));
   const int size = std::max(9, linespace * 3 / 4);
   for (const bool chosen : {false, true}) {
     std::string& image = chosen ? indicator_on_ : indicator_off_;

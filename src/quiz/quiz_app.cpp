@@ -12,7 +12,8 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       listing_out_(listing_fd),
       hooks_(std::move(hooks)),
       flow_(questions, std::chrono::milliseconds(hooks_.quick_click_ms)),
-      scale_(DisplayScale::of(tk)) {
+      kit_{tk, master, DisplayScale::of(tk), {}},
+      intro_(kit_, hooks_) {
   start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
   next_question_command_ = tk::Command(tk_, [this](tk::Args) { next_question(); });
@@ -39,10 +40,10 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   if (hooks_.listener) announce_.schedule();
 }
 
-int QuizApp::wrap_length(int standard) const {
-  const int scaled = px(standard);
-  if (scaled <= standard) return scaled;  // the standard layout as it always was
-  return std::min(scaled, tk_.screen_size(master).width - px(80));
+void QuizApp::display_intro() {
+  tk_.call("wm", "title", master, window_title());
+  flow_.reset();
+  intro_.display(flow_.count(), start_quiz_command_.name());
 }
 
 void QuizApp::resume(std::span<const Question> questions,
@@ -75,14 +76,14 @@ QuizApp::~QuizApp() {
 
 void QuizApp::start_quiz() {
   if (admitting_) return;
-  const auto typed = accepted_candidate_name();
+  const auto typed = intro_.accepted_candidate_name();
   if (!typed) return;
   if (!hooks_.admit) return begin_exam(*typed);
   admitting_ = true;
   hooks_.admit(*typed, [this, typed = *typed](std::optional<std::string> refusal) {
     admitting_ = false;
     if (refusal) {
-      show_start_refusal(*refusal);
+      intro_.show_start_refusal(*refusal);
     } else {
       begin_exam(typed);
     }
@@ -104,8 +105,8 @@ void QuizApp::clear_screen() {
 }
 
 void QuizApp::display_title() {
-  title_label = tk_.create("label", master, "-text", window_title(), "-font", style_.title, "-fg",
-                           ScreenStyle::kTitle, "-bg", ScreenStyle::kBackground);
+  title_label = tk_.create("label", master, "-text", window_title(), "-font", kit_.style.title,
+                           "-fg", ScreenStyle::kTitle, "-bg", ScreenStyle::kBackground);
   tk_.call("pack", *title_label, "-pady", tk::list(px(10), px(20)));
 }
 
@@ -149,8 +150,9 @@ void QuizApp::display_question() {
   }
   build_question(master, master);
   if (question_note_) {
-    const auto note = tk_.create("label", master, "-text", *question_note_, "-font", style_.small,
-                                 "-fg", ScreenStyle::kWarning, "-wraplength", wrap_length(650));
+    const auto note =
+        tk_.create("label", master, "-text", *question_note_, "-font", kit_.style.small, "-fg",
+                   ScreenStyle::kWarning, "-wraplength", wrap_length(650));
     tk_.call("pack", note, "-pady", px(5));
   }
   fit_window_.schedule();
@@ -165,10 +167,10 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
 
   const auto number =
       tk_.create("label", body, "-text", "Question " + std::to_string(flow_.position() + 1),
-                 "-font", style_.body, "-justify", "left", "-wraplength", wrap_length(650));
+                 "-font", kit_.style.body, "-justify", "left", "-wraplength", wrap_length(650));
   tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
-  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", style_.body,
+  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", kit_.style.body,
                                  "-justify", "left", "-wraplength", wrap_length(655));
   tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
            "-anchor", "w");
@@ -180,8 +182,8 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
                                   ? " " + std::to_string((k + 1) % 10) + ".  " + option
                                   : option;
     const auto radio =
-        tk_.create("radiobutton", body, "-text", shown, "-font", style_.small, "-variable", *var,
-                   "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
+        tk_.create("radiobutton", body, "-text", shown, "-font", kit_.style.small, "-variable",
+                   *var, "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
     tk_.call("pack", radio, "-anchor", "w", "-padx", px(ScreenStyle::kMargin));
     if (hooks_.number_options) {
       tk_.call("pack", "configure", radio, "-fill", "x");
@@ -194,22 +196,22 @@ void QuizApp::build_question(const std::string& body, const std::string& buttons
     if (hooks_.answer_keys) option_buttons_.push_back(radio);
   }
 
-  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", style_.body,
+  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", kit_.style.body,
                                    "-command", prev_question_command_.name());
   tk_.call("pack", previous, "-side", "left", "-padx", px(ScreenStyle::kMargin));
 
-  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", style_.body, "-command",
-                               next_question_command_.name());
+  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", kit_.style.body,
+                               "-command", next_question_command_.name());
   tk_.call("pack", next, "-side", "right", "-padx", px(ScreenStyle::kMargin));
 
   if (hooks_.review_before_submit) {
-    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", style_.body,
+    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", kit_.style.body,
                                    "-command", review_command_.name());
     tk_.call("pack", review, "-side", "right");
   }
 
   const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font",
-                                         style_.body, "-command", check_answer_command_.name());
+                                         kit_.style.body, "-command", check_answer_command_.name());
   tk_.call("pack", confirm_button, "-pady", px(10));
 }
 

@@ -16,10 +16,10 @@
 #include "exam/quiz_listener.h"
 #include "exam/sitting_flow.h"
 #include "questions/question.h"
-#include "quiz/display_scale.h"
+#include "quiz/intro_view.h"
 #include "quiz/listing_output.h"
 #include "quiz/quiz_hooks.h"
-#include "quiz/screen_style.h"
+#include "quiz/screen_kit.h"
 #include "tk/command.h"
 #include "tk/event_calls.h"
 #include "tk/interp.h"
@@ -64,7 +64,7 @@ class QuizApp {
   // they must outlive the app.
   void take_questions(std::span<const Question> questions);
   // Why the exam cannot begin (or resume), told on the intro.
-  void refuse_start(const std::string& line) { show_start_refusal(line); }
+  void refuse_start(const std::string& line) { intro_.show_start_refusal(line); }
   // How the result is to be shown, when it was not known as the app was
   // made (the exam server out of reach until Start): the pass mark, and
   // whether the answer sheet is shown.
@@ -73,7 +73,7 @@ class QuizApp {
     hooks_.answer_sheet = answer_sheet;
   }
   // The access code typed on the intro, if one is asked for.
-  std::string access_code() const;
+  std::string access_code() const { return intro_.access_code(); }
   // An awaited result: the questions with their key (an option no answer
   // has, when the key is not to be shown), the answers as they were
   // counted, and the percentage and pass as they were worked out there;
@@ -105,16 +105,9 @@ class QuizApp {
 
  private:
   void release_var();
-  // The intro screen's parts (intro_screen.cpp).
   void display_intro();
-  void display_name_entry();
-  void display_access_code_entry();
-  void display_submitted();
-  void display_resume_offer();
-  void resume_offered();
-  std::optional<std::string> accepted_candidate_name();
   void begin_exam(const std::string& typed);
-  void show_start_refusal(const std::string& line);
+  void display_submitted();
   void clear_below_title();
   void clear_for_next_screen();
   // The result screen's parts (result_screen.cpp).
@@ -158,12 +151,8 @@ class QuizApp {
   void bind_sheet_wheel(const std::string& canvas);
   void unbind_sheet_wheel();
   std::string window_title() const { return hooks_.exam_title.value_or(kStandardTitle); }
-  // A pixel distance of the standard layout at the display's scale.
-  int px(int standard) const { return scale_.px(standard); }
-  // A text's wrap length at the display's scale; scaled up, never wider
-  // than the screen allows a window to be (less its pads and scrollbar),
-  // so a wrapped line is never cut off at the window's edges.
-  int wrap_length(int standard) const;
+  int px(int standard) const { return kit_.px(standard); }
+  int wrap_length(int standard) const { return kit_.wrap_length(standard); }
   // Once the screen just built is laid out, grows the window if the screen
   // needs more room than it has (window_fit.cpp).
   void fit_window_to_screen();
@@ -175,11 +164,10 @@ class QuizApp {
   QuizHooks hooks_;
   // Where the sitting stands; the screens draw it.
   SittingFlow flow_;
-  // The name entry of the intro screen and the line beside it, when asked for.
-  std::optional<std::string> name_entry_, name_message_, code_entry_;
-  // While Start is being admitted; the line under Start that says why not.
+  ScreenKit kit_;
+  IntroView intro_;
+  // While Start is being admitted.
   bool admitting_ = false;
-  std::optional<std::string> start_refusal_;
   // The line under each question, if any.
   std::optional<std::string> question_note_;
   // The time left as last shown, and the label that shows it.
@@ -193,7 +181,6 @@ class QuizApp {
   // answer sheet's frame it is packed before.
   std::optional<std::string> note_label_;
   std::string sheet_container_;
-  DisplayScale scale_;
   tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }, tk_.raw()};
   // On the result screen only the answer sheet's heading needs room: the
   // sheet's canvas shrinks to what is left and scrolls.
@@ -203,16 +190,13 @@ class QuizApp {
   std::optional<SheetRoom> sheet_room_;
   // What the intro and the result screen say, for the listener (the result's
   // note apart: it may change).
-  std::vector<std::string> intro_texts_, result_lines_;
-
-  const ScreenStyle style_;
+  std::vector<std::string> result_lines_;
 
   // Tcl commands bound to the member functions above, deleted with the app.
   tk::Command start_quiz_command_;
   tk::Command prev_question_command_;
   tk::Command next_question_command_;
   tk::Command check_answer_command_;
-  tk::Command resume_command_;
   tk::Command scroll_region_command_;
   tk::Command scroll_sheet_command_;
   tk::Command show_focused_command_;

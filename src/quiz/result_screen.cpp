@@ -44,15 +44,15 @@ void QuizApp::display_result() {
   // With the time in view, an exam the time limit ended says so.
   if (flow_.ended_by_time() && time_left_) {
     const auto line = tk_.create("label", master, "-text", std::string(kTimeUpLine), "-font",
-                                 style_.body, "-fg", ScreenStyle::kWarning);
+                                 kit_.style.body, "-fg", ScreenStyle::kWarning);
     tk_.call("pack", line, "-pady", tk::list(px(10), 0));
     if (hooks_.listener) result_lines_.emplace_back(kTimeUpLine);
   }
   if (hooks_.next_candidate) display_next_candidate();
   note_label_.reset();
   if (result_note_) {
-    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", style_.small, "-fg",
-                             ScreenStyle::kWarning, "-wraplength", wrap_length(700));
+    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", kit_.style.small,
+                             "-fg", ScreenStyle::kWarning, "-wraplength", wrap_length(700));
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
   }
   if (!hooks_.result_awaited) display_answer_sheet();
@@ -67,7 +67,7 @@ void QuizApp::display_next_candidate() {
     next_candidate_command_ = tk::Command(tk_, [this](tk::Args) { hooks_.next_candidate(); });
   }
   const auto next =
-      tk_.create("button", master, "-text", "Next candidate", "-font", style_.body, "-padx",
+      tk_.create("button", master, "-text", "Next candidate", "-font", kit_.style.body, "-padx",
                  px(ScreenStyle::kButtonPadX), "-pady", px(ScreenStyle::kButtonPadY), "-command",
                  next_candidate_command_.name());
   tk_.call("pack", next, "-side", "bottom", "-pady", px(10));
@@ -76,8 +76,8 @@ void QuizApp::display_next_candidate() {
 // Before the result comes from elsewhere: the answers are in, no score yet.
 void QuizApp::display_submitted() {
   const std::string kSubmitted = "Your exam has ended.";
-  const auto heading =
-      tk_.create("label", master, "-text", kSubmitted, "-font", style_.title, "-justify", "center");
+  const auto heading = tk_.create("label", master, "-text", kSubmitted, "-font", kit_.style.title,
+                                  "-justify", "center");
   tk_.call("pack", heading, "-pady", tk::list(px(50), 0));
   if (hooks_.listener) {
     result_lines_ = {kSubmitted};
@@ -115,21 +115,21 @@ void QuizApp::display_score() {
     }
   };
   const auto heading = tk_.create("label", master, "-text", "Your Test Score is", "-font",
-                                  style_.title, "-justify", "center");
+                                  kit_.style.title, "-justify", "center");
   place(heading, 50, 200);
 
-  const auto percent = tk_.create("label", master, "-text", percent_score, "-font", style_.score,
-                                  "-justify", "center");
+  const auto percent = tk_.create("label", master, "-text", percent_score, "-font",
+                                  kit_.style.score, "-justify", "center");
   place(percent, 20, 270);
 
   const auto result_label =
-      tk_.create("label", master, "-text", result, "-font", style_.title, "-justify", "left");
+      tk_.create("label", master, "-text", result, "-font", kit_.style.title, "-justify", "left");
   place(result_label, 40, 100);
 
   if (hooks_.pass_mark) {
     const auto pass_line =
         tk_.create("label", master, "-text", pass_mark_line(*hooks_.pass_mark, passed()), "-font",
-                   style_.title, "-fg", passed() ? ScreenStyle::kPassed : ScreenStyle::kFailed,
+                   kit_.style.title, "-fg", passed() ? ScreenStyle::kPassed : ScreenStyle::kFailed,
                    "-justify", "left");
     place(pass_line, 10, 100);
   }
@@ -158,8 +158,8 @@ void QuizApp::display_answer_sheet() {
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
   bind_sheet_wheel(canvas);
 
-  const auto sheet_title =
-      tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font", style_.sheet_title);
+  const auto sheet_title = tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font",
+                                      kit_.style.sheet_title);
   tk_.call("pack", sheet_title, "-pady", px(10));
 
   for (int i = 1; i <= flow_.count(); ++i) display_sheet_entry(scrollable_frame, i);
@@ -175,7 +175,7 @@ void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
 
   const auto question_heading = tk_.create(
       "label", sheet, "-text", " Q" + std::to_string(number) + ": " + question.prompt, "-font",
-      style_.small_bold, "-anchor", "w", "-justify", "left", "-wraplength", wrap_length(700));
+      kit_.style.small_bold, "-anchor", "w", "-justify", "left", "-wraplength", wrap_length(700));
   tk_.call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx", px(ScreenStyle::kMargin),
            "-fill", "x");
 
@@ -183,8 +183,8 @@ void QuizApp::display_sheet_entry(const std::string& sheet, int number) {
     const std::string& option = question.options[k];
     const OptionMark mark = mark_option(option == correct_ans, chosen == static_cast<int>(k));
     const auto option_label = tk_.create("label", sheet, "-text", option_label_text(mark, option),
-                                         "-font", style_.small, "-fg", mark.color, "-anchor", "w",
-                                         "-justify", "left", "-wraplength", wrap_length(700));
+                                         "-font", kit_.style.small, "-fg", mark.color, "-anchor",
+                                         "w", "-justify", "left", "-wraplength", wrap_length(700));
     tk_.call("pack", option_label, "-anchor", "w", "-padx", px(ScreenStyle::kMargin));
   }
 }
@@ -203,8 +203,8 @@ void QuizApp::show_result_note(std::optional<std::string> note) {
     tk_.call(*note_label_, "configure", "-text", *result_note_);
   } else if (result_note_) {
     // Where display_result packs it: at the foot, ahead of the sheet.
-    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", style_.small, "-fg",
-                             ScreenStyle::kWarning, "-wraplength", wrap_length(700));
+    note_label_ = tk_.create("label", master, "-text", *result_note_, "-font", kit_.style.small,
+                             "-fg", ScreenStyle::kWarning, "-wraplength", wrap_length(700));
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
   }
   fit_window_.schedule();

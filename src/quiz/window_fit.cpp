@@ -44,7 +44,7 @@ void QuizApp::fit_window_to_screen() {
     return;
   }
 
-  const StartSize start = start_size(scale_);
+  const StartSize start = start_size(kit_.scale);
   // Until the window is first shown it has no size of its own yet: it is
   // about to open at its start size.
   const auto [width, height] =
