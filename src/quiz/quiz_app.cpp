@@ -18,8 +18,6 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
   next_question_command_ = tk::Command(tk_, [this](tk::Args) { next_question(); });
   check_answer_command_ = tk::Command(tk_, [this](tk::Args) { check_answer(); });
-  scroll_region_command_ = tk::Command(tk_, [this](tk::Args a) { update_scroll_region(a); });
-  scroll_sheet_command_ = tk::Command(tk_, [this](tk::Args a) { scroll_sheet(a); });
   show_focused_command_ = tk::Command(tk_, [this](tk::Args a) { show_focused(a); });
   if (hooks_.answer_keys) bind_answer_keys();
   if (hooks_.listener || hooks_.choice_is_answer) {
@@ -68,7 +66,6 @@ QuizApp::~QuizApp() {
   // leave nothing behind that would call into it (the commands go with
   // their members).
   leave_scrolling_question();
-  if (wheel_bound_) unbind_sheet_wheel();
   release_var();
   if (hooks_.answer_keys) unbind_answer_keys();
   delete_option_indicators();

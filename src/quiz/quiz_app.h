@@ -20,6 +20,7 @@
 #include "quiz/listing_output.h"
 #include "quiz/quiz_hooks.h"
 #include "quiz/screen_kit.h"
+#include "quiz/scrolling_area.h"
 #include "tk/command.h"
 #include "tk/event_calls.h"
 #include "tk/interp.h"
@@ -140,16 +141,6 @@ class QuizApp {
   void delete_option_indicators();
   // Tells the listener what the screen on show holds.
   void announce_screen();
-  // A canvas in container with a vertical scrollbar, and the frame it
-  // scrolls (the answer sheet, a question too tall); packing is the caller's.
-  struct ScrollingArea {
-    std::string canvas, scrollbar, body;
-  };
-  ScrollingArea make_scrolling_area(const std::string& container);
-  void update_scroll_region(tk::Args args);
-  void scroll_sheet(tk::Args args);
-  void bind_sheet_wheel(const std::string& canvas);
-  void unbind_sheet_wheel();
   std::string window_title() const { return hooks_.exam_title.value_or(kStandardTitle); }
   int px(int standard) const { return kit_.px(standard); }
   int wrap_length(int standard) const { return kit_.wrap_length(standard); }
@@ -165,6 +156,7 @@ class QuizApp {
   // Where the sitting stands; the screens draw it.
   SittingFlow flow_;
   ScreenKit kit_;
+  ScrollingAreas scrolling_{tk_, master};
   IntroView intro_;
   // While Start is being admitted.
   bool admitting_ = false;
@@ -197,8 +189,6 @@ class QuizApp {
   tk::Command prev_question_command_;
   tk::Command next_question_command_;
   tk::Command check_answer_command_;
-  tk::Command scroll_region_command_;
-  tk::Command scroll_sheet_command_;
   tk::Command show_focused_command_;
   tk::Command answer_key_command_;
   tk::Command option_chosen_command_;
@@ -209,5 +199,4 @@ class QuizApp {
   std::vector<std::string> option_buttons_;
   tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};
   bool question_scrolls_ = false;
-  bool wheel_bound_ = false;
 };

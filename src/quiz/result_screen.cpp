@@ -10,9 +10,6 @@ namespace {
 
 constexpr const char* kTimeUpLine = "Time is up: your answers were submitted.";
 
-// Mouse-wheel events as X11 (buttons 4 and 5) and other platforms deliver them.
-constexpr const char* kWheelEvents[] = {"<Button-4>", "<Button-5>", "<MouseWheel>"};
-
 // The prompts as the listing has them, in one text: one write per listing,
 // so a reader of a pipe gets it whole and at once.
 std::string prompt_listing(std::span<const Question> questions) {
@@ -153,10 +150,10 @@ void QuizApp::display_answer_sheet() {
   // Score only: the key is not shown, and the prompts are listed as always.
   if (!hooks_.answer_sheet) return;
 
-  const auto [canvas, scrollbar, scrollable_frame] = make_scrolling_area(container);
+  const auto [canvas, scrollbar, scrollable_frame] = scrolling_.make(container);
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
-  bind_sheet_wheel(canvas);
+  scrolling_.bind_wheel(canvas);
 
   const auto sheet_title = tk_.create("label", scrollable_frame, "-text", "Answer Sheet", "-font",
                                       kit_.style.sheet_title);
@@ -208,66 +205,4 @@ void QuizApp::show_result_note(std::optional<std::string> note) {
     tk_.call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
   }
   fit_window_.schedule();
-}
-
-QuizApp::ScrollingArea QuizApp::make_scrolling_area(const std::string& container) {
-  ScrollingArea area;
-  area.canvas = tk_.create("canvas", container);
-  area.scrollbar = tk_.create("scrollbar", container, "-orient", "vertical", "-command",
-                              tk::list(area.canvas, "yview"));
-  area.body = tk_.create("frame", area.canvas);
-  tk_.call("bind", area.body, "<Configure>", tk::list(scroll_region_command_.name(), area.canvas));
-  tk_.call(area.canvas, "create", "window", 0, 0, "-window", area.body, "-anchor", "nw");
-  tk_.call(area.canvas, "configure", "-yscrollcommand", tk::list(area.scrollbar, "set"));
-  return area;
-}
-
-// Keeps the canvas's scroll region equal to everything drawn on it.
-void QuizApp::update_scroll_region(tk::Args args) {
-  const tk::Obj canvas(tk::word(args, 0));
-  tk_.call(canvas, "configure", "-scrollregion", tk_.call(canvas, "bbox", "all"));
-}
-
-// Wheel events reach the main window's binding from every widget in it; only
-// those over the answer sheet's canvas or anything inside it scroll it.
-void QuizApp::scroll_sheet(tk::Args args) {
-  const tk::Obj canvas(tk::word(args, 0));
-  const std::string_view widget = tk::Obj(tk::word(args, 1)).str();
-  const std::string_view canvas_path = canvas.str();
-  const bool over_sheet =
-      widget == canvas_path ||
-      (widget.starts_with(canvas_path) && widget.substr(canvas_path.size()).starts_with('.'));
-  if (!over_sheet) return;
-
-  // args[2] is "up", "down" or a <MouseWheel> delta (positive away from the user).
-  const std::string_view how = tk::Obj(tk::word(args, 2)).str();
-  int units = 0;
-  if (how == "up") {
-    units = -1;
-  } else if (how == "down") {
-    units = 1;
-  } else {
-    const int delta = std::atoi(std::string(how).c_str());
-    units = delta > 0 ? -std::max(1, delta / 120) : std::max(1, -delta / 120);
-    if (delta == 0) return;
-  }
-  tk_.call(canvas, "yview", "scroll", units, "units");
-}
-
-void QuizApp::bind_sheet_wheel(const std::string& canvas) {
-  const char* how[] = {"up", "down", "%D"};
-  for (std::size_t i = 0; i < std::size(kWheelEvents); ++i) {
-    tk_.call("bind", master, tk_.literal(kWheelEvents[i]),
-             tk::list(scroll_sheet_command_.name(), canvas, "%W", how[i]));
-  }
-  wheel_bound_ = true;
-}
-
-void QuizApp::unbind_sheet_wheel() {
-  try {
-    for (const char* event : kWheelEvents) tk_.call("bind", master, tk_.literal(event), "");
-  } catch (const tk::Error&) {
-    // The main window is already gone, and its bindings with it.
-  }
-  wheel_bound_ = false;
 }

@@ -22,13 +22,13 @@ void QuizApp::display_question_scrolling() {
   tk_.call("pack", bar, "-side", "bottom", "-fill", "x");
   tk_.call("pack", container, "-fill", "both", "-expand", 1);
 
-  const auto [canvas, scrollbar, body] = make_scrolling_area(container);
+  const auto [canvas, scrollbar, body] = scrolling_.make(container);
   tk_.call(canvas, "configure", "-highlightthickness", 0);
   tk_.call("pack", scrollbar, "-side", "right", "-fill", "y");
   tk_.call("pack", canvas, "-side", "left", "-fill", "both", "-expand", 1);
 
   build_question(body, bar);
-  bind_sheet_wheel(canvas);
+  scrolling_.bind_wheel(canvas);
   // With the answer keys, Page Up and Page Down move between questions;
   // the wheel and the focus still scroll.
   const char* pages[] = {"-1", "1"};
@@ -47,7 +47,7 @@ void QuizApp::display_question_scrolling() {
 void QuizApp::leave_scrolling_question() {
   if (!question_scrolls_) return;
   question_scrolls_ = false;
-  if (wheel_bound_) unbind_sheet_wheel();
+  scrolling_.unbind_wheel();
   try {
     if (!hooks_.answer_keys) {
       for (const char* key : kPageKeys) tk_.call("bind", master, tk_.literal(key), "");
