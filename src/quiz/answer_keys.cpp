@@ -86,9 +86,7 @@ void QuizApp::announce_screen() {
     hooks_.listener->intro_shown(intro_.texts(), hooks_.resume_offer.has_value());
   } else if (flow_.finished()) {
     // The note at the foot as it stands now (a save's line replaces "saving").
-    std::vector<std::string> lines = result_lines_;
-    if (result_note_) lines.push_back(*result_note_);
-    hooks_.listener->result_shown(lines);
+    hooks_.listener->result_shown(result_.lines());
   } else if (flow_.reviewing()) {
     std::vector<std::string> lines = {"Review your answers."};
     for (int position = 0; position < flow_.count(); ++position) {

@@ -9,11 +9,11 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
                  int listing_fd, QuizHooks hooks)
     : master(std::move(master_window)),
       tk_(tk),
-      listing_out_(listing_fd),
       hooks_(std::move(hooks)),
       flow_(questions, std::chrono::milliseconds(hooks_.quick_click_ms)),
       kit_{tk, master, DisplayScale::of(tk), {}},
-      intro_(kit_, hooks_) {
+      intro_(kit_, hooks_),
+      result_(kit_, hooks_, flow_, scrolling_, listing_fd, fit_window_, announce_) {
   start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
   next_question_command_ = tk::Command(tk_, [this](tk::Args) { next_question(); });
@@ -259,4 +259,23 @@ void QuizApp::release_var() {
     tk_.unset_var(*var);
     var.reset();
   }
+}
+
+void QuizApp::display_result() {
+  clear_screen();
+  // The final Confirm builds this screen twice; it is one attempt.
+  if (flow_.finish()) {
+    if (hooks_.finished) result_.set_note(hooks_.finished(*this));
+  }
+  result_.display(time_left_.has_value());
+}
+
+void QuizApp::show_result(std::span<const Question> keyed,
+                          const std::map<int, std::optional<int>>& counted, Worked worked) {
+  result_.take_worked(std::move(worked));
+  flow_.take_counted(keyed, counted);
+  hooks_.result_awaited = false;
+  if (!flow_.finished()) return;
+  result_.prompts_listed();
+  display_result();
 }

@@ -17,8 +17,8 @@
 #include "exam/sitting_flow.h"
 #include "questions/question.h"
 #include "quiz/intro_view.h"
-#include "quiz/listing_output.h"
 #include "quiz/quiz_hooks.h"
+#include "quiz/result_view.h"
 #include "quiz/screen_kit.h"
 #include "quiz/scrolling_area.h"
 #include "tk/command.h"
@@ -52,7 +52,7 @@ class QuizApp {
   void time_up();
   // Replaces the line at the foot of the result screen (none: no line), as
   // when a save that ran off the event loop is done.
-  void show_result_note(std::optional<std::string> note);
+  void show_result_note(std::optional<std::string> note) { result_.show_note(std::move(note)); }
   // Takes up a sitting left unfinished: its questions as it showed them,
   // the answers it had confirmed, and the question it had on show.
   void resume(std::span<const Question> questions, const std::map<int, std::optional<int>>& answers,
@@ -79,10 +79,7 @@ class QuizApp {
   // has, when the key is not to be shown), the answers as they were
   // counted, and the percentage and pass as they were worked out there;
   // the result screen is drawn again with them.
-  struct Worked {
-    std::string percent;
-    std::optional<bool> passed;
-  };
+  using Worked = ResultView::Worked;
   void show_result(std::span<const Question> keyed,
                    const std::map<int, std::optional<int>>& counted, Worked worked);
   // A line under every question from now on (answers not being kept, say).
@@ -108,14 +105,8 @@ class QuizApp {
   void release_var();
   void display_intro();
   void begin_exam(const std::string& typed);
-  void display_submitted();
   void clear_below_title();
   void clear_for_next_screen();
-  // The result screen's parts (result_screen.cpp).
-  void display_score();
-  void display_next_candidate();
-  void display_answer_sheet();
-  void display_sheet_entry(const std::string& sheet, int number);
   void build_question(const std::string& body, const std::string& buttons);
   // A question taller than any window the screen allows (scrolling_question.cpp).
   void display_question_scrolling();
@@ -149,7 +140,6 @@ class QuizApp {
   void fit_window_to_screen();
 
   tk::Interp& tk_;
-  ListingOutput listing_out_;
   // The selection variable's value when no option is chosen: no option's text.
   std::string nothing_chosen_;
   QuizHooks hooks_;
@@ -165,24 +155,7 @@ class QuizApp {
   // The time left as last shown, and the label that shows it.
   std::optional<std::chrono::seconds> time_left_;
   std::optional<std::string> time_label_;
-  // The line the result screen shows, if any.
-  std::optional<std::string> result_note_;
-  bool listed_ = false;           // the awaited result came: the prompts were listed
-  std::optional<Worked> worked_;  // its percentage and pass, as worked out
-  // On the result screen: the label showing that line, if any, and the
-  // answer sheet's frame it is packed before.
-  std::optional<std::string> note_label_;
-  std::string sheet_container_;
   tk::IdleCall fit_window_{[this] { fit_window_to_screen(); }, tk_.raw()};
-  // On the result screen only the answer sheet's heading needs room: the
-  // sheet's canvas shrinks to what is left and scrolls.
-  struct SheetRoom {
-    std::string canvas, heading, body;
-  };
-  std::optional<SheetRoom> sheet_room_;
-  // What the intro and the result screen say, for the listener (the result's
-  // note apart: it may change).
-  std::vector<std::string> result_lines_;
 
   // Tcl commands bound to the member functions above, deleted with the app.
   tk::Command start_quiz_command_;
@@ -193,10 +166,10 @@ class QuizApp {
   tk::Command answer_key_command_;
   tk::Command option_chosen_command_;
   tk::Command review_command_, submit_command_, go_to_command_;
-  tk::Command next_candidate_command_;
   std::string indicator_off_, indicator_on_;  // images, made on first use
   // The question screen's option buttons, in order.
   std::vector<std::string> option_buttons_;
   tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};
+  ResultView result_;
   bool question_scrolls_ = false;
 };

@@ -15,20 +15,21 @@ constexpr int kRoomySheet = 240;
 
 void QuizApp::fit_window_to_screen() {
   if (!tk_.exists(master)) return;
-  const bool on_result = sheet_room_ && !flow_.on_question();
+  const bool on_result = result_.sheet_room() && !flow_.on_question();
   // A roomy result's sheet, inside its canvas, is laid out at idle time too.
   if (hooks_.roomy_result && on_result) tk_.call("update", "idletasks");
   auto [wanted_width, wanted_height] = tk_.requested_size(master);
-  if (on_result && tk_.exists(sheet_room_->canvas) && tk_.exists(sheet_room_->heading)) {
+  if (on_result && tk_.exists(result_.sheet_room()->canvas) &&
+      tk_.exists(result_.sheet_room()->heading)) {
     // Room for the sheet's heading with its pads in place of the canvas's
     // nominal height; a roomy result, room for several questions of it.
-    const auto canvas = tk_.requested_size(sheet_room_->canvas);
-    const auto heading = tk_.requested_size(sheet_room_->heading);
+    const auto canvas = tk_.requested_size(result_.sheet_room()->canvas);
+    const auto heading = tk_.requested_size(result_.sheet_room()->heading);
     int sheet = heading.height + 2 * px(10);
-    if (hooks_.roomy_result && tk_.exists(sheet_room_->body)) {
-      sheet = std::min(tk_.requested_size(sheet_room_->body).height, px(kRoomySheet));
+    if (hooks_.roomy_result && tk_.exists(result_.sheet_room()->body)) {
+      sheet = std::min(tk_.requested_size(result_.sheet_room()->body).height, px(kRoomySheet));
     }
-    wanted_height += 2 * tk_.internal_border(sheet_room_->canvas) + sheet - canvas.height;
+    wanted_height += 2 * tk_.internal_border(result_.sheet_room()->canvas) + sheet - canvas.height;
   }
 
   const auto screen = tk_.screen_size(master);
