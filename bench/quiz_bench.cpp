@@ -189,7 +189,7 @@ void Ours_WholeRun(benchmark::State& state) {
     app.start_quiz();
     update_idletasks(s.tk);
     for (const auto& question : s.bank) {
-      s.tk.set_var(*app.var, question.answer);
+      s.tk.set_var(*app.var(), question.answer);
       app.check_answer();
       update_idletasks(s.tk);
     }

@@ -10,15 +10,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "attempt/time_text.h"
+#include "attempt/uuid.h"
 #include "records/postgres_store.h"
 #include "records/spool.h"
 #include "records/sqlite_store.h"
-#include "attempt/time_text.h"
-#include "attempt/uuid.h"
 #include "sample_attempt.h"
 
 namespace {
@@ -234,7 +234,7 @@ void Ours_ServerChoice_Postgres(benchmark::State& state) {
   for (auto _ : state) {
     ++sequence;
     server.call_server_function("choice", {attempt, std::to_string(sequence % 30),
-                                         std::to_string(sequence % 3), std::to_string(sequence)});
+                                           std::to_string(sequence % 3), std::to_string(sequence)});
   }
 }
 
@@ -268,7 +268,8 @@ void Ours_ServerSubmit_Postgres(benchmark::State& state) {
     state.PauseTiming();
     const std::string attempt = published_sitting(server);
     for (int q = 0; q < 30; ++q) {
-      server.call_server_function("choice", {attempt, std::to_string(q), "0", std::to_string(q + 1)});
+      server.call_server_function("choice",
+                                  {attempt, std::to_string(q), "0", std::to_string(q + 1)});
     }
     state.ResumeTiming();
     server.call_server_function("submit", {attempt, "false"});

@@ -19,7 +19,7 @@ int main(int /*argc*/, char** argv) {
   app.start_quiz();
   tk.call("update", "idletasks");
   for (const auto& question : bank) {
-    tk.set_var(*app.var, question.answer);
+    tk.set_var(*app.var(), question.answer);
     app.check_answer();
     tk.call("update", "idletasks");
   }

@@ -60,24 +60,8 @@ void QuizApp::answer_key(tk::Args args) {
     }
   } else if (key.size() == 7 && key.starts_with("<Key-")) {
     const int digit = key[5] - '0';
-    choose_option(digit == 0 ? 9 : digit - 1);
+    question_.choose_option(digit == 0 ? 9 : digit - 1);
   }
-}
-
-// As a click on the option's button would: its -command tells the listener.
-void QuizApp::choose_option(int index) {
-  if (index < 0 || index >= static_cast<int>(option_buttons_.size())) return;
-  const auto& button = option_buttons_[static_cast<std::size_t>(index)];
-  if (tk_.exists(button)) tk_.call(button, "invoke");
-}
-
-std::optional<int> QuizApp::selected_option() {
-  if (!var || !flow_.on_question()) return std::nullopt;
-  const std::string value = tk_.get_var(*var);
-  const auto& options = flow_.question().options;
-  const auto found = std::ranges::find(options, value);
-  if (value == nothing_chosen_ || found == options.end()) return std::nullopt;
-  return static_cast<int>(found - options.begin());
 }
 
 void QuizApp::announce_screen() {
@@ -88,15 +72,7 @@ void QuizApp::announce_screen() {
     // The note at the foot as it stands now (a save's line replaces "saving").
     hooks_.listener->result_shown(result_.lines());
   } else if (flow_.reviewing()) {
-    std::vector<std::string> lines = {"Review your answers."};
-    for (int position = 0; position < flow_.count(); ++position) {
-      const auto chosen = flow_.answers().chosen(position);
-      const auto& options = flow_.questions()[static_cast<std::size_t>(position)].options;
-      lines.push_back("Question " + std::to_string(position + 1) + ": " +
-                      (chosen ? options[static_cast<std::size_t>(*chosen)] : "not answered") + ".");
-    }
-    lines.push_back(unanswered_line());
-    hooks_.listener->review_shown(lines);
+    hooks_.listener->review_shown(review_.lines());
   } else if (flow_.on_question()) {
     hooks_.listener->question_shown(flow_.position() + 1, flow_.count(), flow_.question(),
                                     flow_.answers().confirmed(flow_.position()),

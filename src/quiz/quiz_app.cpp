@@ -13,12 +13,13 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       flow_(questions, std::chrono::milliseconds(hooks_.quick_click_ms)),
       kit_{tk, master, DisplayScale::of(tk), {}},
       intro_(kit_, hooks_),
+      question_(kit_, hooks_, flow_, scrolling_),
+      review_(kit_, flow_),
       result_(kit_, hooks_, flow_, scrolling_, listing_fd, fit_window_, announce_) {
   start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
   next_question_command_ = tk::Command(tk_, [this](tk::Args) { next_question(); });
   check_answer_command_ = tk::Command(tk_, [this](tk::Args) { check_answer(); });
-  show_focused_command_ = tk::Command(tk_, [this](tk::Args a) { show_focused(a); });
   if (hooks_.answer_keys) bind_answer_keys();
   if (hooks_.listener || hooks_.choice_is_answer) {
     option_chosen_command_ = tk::Command(tk_, [this](tk::Args) { option_picked(); });
@@ -36,6 +37,11 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
   display_intro();
   fit_window_.schedule();
   if (hooks_.listener) announce_.schedule();
+}
+
+void QuizApp::display_question_scrolling() {
+  clear_below_title();
+  question_.display_scrolling(question_commands());
 }
 
 void QuizApp::display_intro() {
@@ -64,11 +70,8 @@ void QuizApp::show_question_note(std::string line) {
 QuizApp::~QuizApp() {
   // The interpreter may outlive the app (tests build many apps in one), so
   // leave nothing behind that would call into it (the commands go with
-  // their members).
-  leave_scrolling_question();
-  release_var();
+  // their members, the screens' bindings and images with their views).
   if (hooks_.answer_keys) unbind_answer_keys();
-  delete_option_indicators();
 }
 
 void QuizApp::start_quiz() {
@@ -121,8 +124,7 @@ void QuizApp::clear_below_title() {
 void QuizApp::clear_for_next_screen() {
   clear_below_title();
   // The previous question's radio buttons are gone, and with them the only users of its variable.
-  release_var();
-  leave_scrolling_question();
+  question_.leave();
   flow_.screen_shown();
 }
 
@@ -135,81 +137,9 @@ void QuizApp::display_question() {
   }
   display_time_left();
 
-  // A fresh variable holding no option's text, so no option starts chosen:
-  // "None", unless an option reads so.
-  const auto& options = flow_.question().options;
-  nothing_chosen_ = "None";
-  while (std::ranges::find(options, nothing_chosen_) != options.end()) nothing_chosen_ += '?';
-  var = tk_.new_name("quiz_var");
-  tk_.set_var(*var, nothing_chosen_);
-  if (const auto kept = flow_.answers().chosen(flow_.position()); kept && hooks_.choice_is_answer) {
-    tk_.set_var(*var, options[static_cast<std::size_t>(*kept)]);
-  }
-  build_question(master, master);
-  if (question_note_) {
-    const auto note =
-        tk_.create("label", master, "-text", *question_note_, "-font", kit_.style.small, "-fg",
-                   ScreenStyle::kWarning, "-wraplength", wrap_length(650));
-    tk_.call("pack", note, "-pady", px(5));
-  }
+  question_.display(question_commands(), question_note_);
   fit_window_.schedule();
   if (hooks_.listener) announce_.schedule();
-}
-
-// The question on show: its number, prompt and options in body, then
-// Previous, Next and Confirm in buttons (both the main window, but for a
-// question too tall for any window the screen allows).
-void QuizApp::build_question(const std::string& body, const std::string& buttons) {
-  const Question& question = flow_.question();
-
-  const auto number =
-      tk_.create("label", body, "-text", "Question " + std::to_string(flow_.position() + 1),
-                 "-font", kit_.style.body, "-justify", "left", "-wraplength", wrap_length(650));
-  tk_.call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
-
-  const auto prompt = tk_.create("label", body, "-text", question.prompt, "-font", kit_.style.body,
-                                 "-justify", "left", "-wraplength", wrap_length(655));
-  tk_.call("pack", prompt, "-pady", tk::list(px(5), px(20)), "-padx", tk::list(px(25), px(10)),
-           "-anchor", "w");
-
-  option_buttons_.clear();
-  for (std::size_t k = 0; k < question.options.size(); ++k) {
-    const std::string& option = question.options[k];
-    const std::string shown = hooks_.number_options && k < 10
-                                  ? " " + std::to_string((k + 1) % 10) + ".  " + option
-                                  : option;
-    const auto radio =
-        tk_.create("radiobutton", body, "-text", shown, "-font", kit_.style.small, "-variable",
-                   *var, "-value", option, "-wraplength", wrap_length(650), "-justify", "left");
-    tk_.call("pack", radio, "-anchor", "w", "-padx", px(ScreenStyle::kMargin));
-    if (hooks_.number_options) {
-      tk_.call("pack", "configure", radio, "-fill", "x");
-      tk_.call(radio, "configure", "-anchor", "w");
-      use_option_indicators(radio);
-    }
-    if (!option_chosen_command_.empty()) {
-      tk_.call(radio, "configure", "-command", option_chosen_command_.name());
-    }
-    if (hooks_.answer_keys) option_buttons_.push_back(radio);
-  }
-
-  const auto previous = tk_.create("button", buttons, "-text", "Previous", "-font", kit_.style.body,
-                                   "-command", prev_question_command_.name());
-  tk_.call("pack", previous, "-side", "left", "-padx", px(ScreenStyle::kMargin));
-
-  const auto next = tk_.create("button", buttons, "-text", "Next", "-font", kit_.style.body,
-                               "-command", next_question_command_.name());
-  tk_.call("pack", next, "-side", "right", "-padx", px(ScreenStyle::kMargin));
-
-  if (hooks_.review_before_submit) {
-    const auto review = tk_.create("button", buttons, "-text", "Review", "-font", kit_.style.body,
-                                   "-command", review_command_.name());
-    tk_.call("pack", review, "-side", "right");
-  }
-
-  const auto confirm_button = tk_.create("button", buttons, "-text", "Confirm", "-font",
-                                         kit_.style.body, "-command", check_answer_command_.name());
-  tk_.call("pack", confirm_button, "-pady", px(10));
 }
 
 void QuizApp::prev_question() {
@@ -254,11 +184,9 @@ void QuizApp::time_up() {
   display_question();
 }
 
-void QuizApp::release_var() {
-  if (var) {
-    tk_.unset_var(*var);
-    var.reset();
-  }
+QuestionView::Commands QuizApp::question_commands() const {
+  return {prev_question_command_.name(), next_question_command_.name(),
+          check_answer_command_.name(), review_command_.name(), option_chosen_command_.name()};
 }
 
 void QuizApp::display_result() {

@@ -17,8 +17,10 @@
 #include "exam/sitting_flow.h"
 #include "questions/question.h"
 #include "quiz/intro_view.h"
+#include "quiz/question_view.h"
 #include "quiz/quiz_hooks.h"
 #include "quiz/result_view.h"
+#include "quiz/review_view.h"
 #include "quiz/screen_kit.h"
 #include "quiz/scrolling_area.h"
 #include "tk/command.h"
@@ -99,37 +101,28 @@ class QuizApp {
   // The title label most recently created; it may have been destroyed since.
   std::optional<std::string> title_label;
   // Name of the selection variable of the question screen on show, if any.
-  std::optional<std::string> var;
+  const std::optional<std::string>& var() const { return question_.var(); }
 
  private:
-  void release_var();
   void display_intro();
   void begin_exam(const std::string& typed);
   void clear_below_title();
   void clear_for_next_screen();
-  void build_question(const std::string& body, const std::string& buttons);
-  // A question taller than any window the screen allows (scrolling_question.cpp).
+  QuestionView::Commands question_commands() const;
+  // A question taller than any window the screen allows.
   void display_question_scrolling();
-  void leave_scrolling_question();
-  void show_focused(tk::Args args);
   // The answer keys (answer_keys.cpp).
   void bind_answer_keys();
   void unbind_answer_keys();
   void answer_key(tk::Args args);
-  void choose_option(int index);
-  std::optional<int> selected_option();
+  std::optional<int> selected_option() const { return question_.selected_option(); }
   // The exam screens (exam_screens.cpp).
   void option_picked();
   void record_choice();
   void confirm_choice();
   void go_to_question(int position);
   void submit();
-  std::string unanswered_line() const;
   void display_time_left();
-  // Indicators that grow with the scale and the zoom (option_indicator.cpp).
-  void make_option_indicators();
-  void use_option_indicators(const std::string& radio);
-  void delete_option_indicators();
   // Tells the listener what the screen on show holds.
   void announce_screen();
   std::string window_title() const { return hooks_.exam_title.value_or(kStandardTitle); }
@@ -140,14 +133,14 @@ class QuizApp {
   void fit_window_to_screen();
 
   tk::Interp& tk_;
-  // The selection variable's value when no option is chosen: no option's text.
-  std::string nothing_chosen_;
   QuizHooks hooks_;
   // Where the sitting stands; the screens draw it.
   SittingFlow flow_;
   ScreenKit kit_;
   ScrollingAreas scrolling_{tk_, master};
   IntroView intro_;
+  QuestionView question_;
+  ReviewView review_;
   // While Start is being admitted.
   bool admitting_ = false;
   // The line under each question, if any.
@@ -162,14 +155,9 @@ class QuizApp {
   tk::Command prev_question_command_;
   tk::Command next_question_command_;
   tk::Command check_answer_command_;
-  tk::Command show_focused_command_;
   tk::Command answer_key_command_;
   tk::Command option_chosen_command_;
   tk::Command review_command_, submit_command_, go_to_command_;
-  std::string indicator_off_, indicator_on_;  // images, made on first use
-  // The question screen's option buttons, in order.
-  std::vector<std::string> option_buttons_;
   tk::IdleCall announce_{[this] { announce_screen(); }, tk_.raw()};
   ResultView result_;
-  bool question_scrolls_ = false;
 };

@@ -33,7 +33,7 @@ void QuizApp::fit_window_to_screen() {
   }
 
   const auto screen = tk_.screen_size(master);
-  if (var && !question_scrolls_ && wanted_height > screen.height) {
+  if (question_.var() && !question_.scrolls() && wanted_height > screen.height) {
     // No window the screen allows could show the whole question: it scrolls
     // in a window as tall as the screen, its buttons always in view.
     tk_.call(

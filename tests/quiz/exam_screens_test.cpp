@@ -30,7 +30,7 @@ class ExamScreens : public QuizTest {
     tk.call(*radio, "invoke");
   }
 
-  std::string selected() { return tk.get_var(*app->var); }
+  std::string selected() { return tk.get_var(*app->var()); }
 
   // The review's lines: each question's button, then the count under them.
   std::vector<std::string> review() {

@@ -79,11 +79,11 @@ TEST_F(Navigation, ConfirmedQuestionComesBackWithNothingChosen) {
   press("Confirm");
   press("Previous");
   EXPECT_EQ(shown_question_number(), "Question 1");
-  ASSERT_TRUE(app->var);
-  EXPECT_EQ(tk.get_var(*app->var), "None");
+  ASSERT_TRUE(app->var());
+  EXPECT_EQ(tk.get_var(*app->var()), "None");
   for (const auto& child : children()) {
     if (widget_class(child) == "Radiobutton") {
-      EXPECT_NE(cget(child, "-value"), tk.get_var(*app->var));
+      EXPECT_NE(cget(child, "-value"), tk.get_var(*app->var()));
     }
   }
 }
@@ -101,10 +101,10 @@ TEST_F(Navigation, NextToTheEndThenConfirmFinishesWithOneAnswer) {
 }
 
 TEST_F(Navigation, EachBuildHasItsOwnSelectionVariableAndFreesTheLast) {
-  const std::string first = *app->var;
+  const std::string first = *app->var();
   choose(bank[0].options[1]);
   press("Next");
-  const std::string second = *app->var;
+  const std::string second = *app->var();
   EXPECT_NE(first, second);
   EXPECT_EQ(eval("info", "exists", first), "0");
   EXPECT_EQ(tk.get_var(second), "None");
@@ -138,7 +138,7 @@ TEST_F(QuizTest, AnOptionReadingLikeNothingChosenIsNeverChosenForTheCandidate) {
     SCOPED_TRACE(marker);
     for (const auto& child : children()) {
       if (widget_class(child) == "Radiobutton") {
-        EXPECT_NE(cget(child, "-value"), tk.get_var(*app->var)) << "starts chosen";
+        EXPECT_NE(cget(child, "-value"), tk.get_var(*app->var())) << "starts chosen";
       }
     }
     press("Confirm");

@@ -45,14 +45,14 @@ TEST_P(QuestionScreen, WidgetsOptionsAndPackingInOrder) {
   EXPECT_EQ(info["-pady"], "5 20");
   EXPECT_EQ(info["-padx"], "25 10");
 
-  ASSERT_TRUE(app->var.has_value());
-  EXPECT_EQ(tk.get_var(*app->var), "None");
+  ASSERT_TRUE(app->var().has_value());
+  EXPECT_EQ(tk.get_var(*app->var()), "None");
   for (std::size_t i = 0; i < n; ++i) {
     const auto& radio = widgets[3 + i];
     SCOPED_TRACE(question.options[i]);
     EXPECT_EQ(text(radio), question.options[i]);
     EXPECT_EQ(cget(radio, "-value"), question.options[i]);
-    EXPECT_EQ(cget(radio, "-variable"), *app->var);
+    EXPECT_EQ(cget(radio, "-variable"), *app->var());
     EXPECT_EQ(cget(radio, "-font"), "Arial 12");
     EXPECT_EQ(cget(radio, "-wraplength"), "650");
     EXPECT_EQ(cget(radio, "-justify"), "left");

@@ -125,9 +125,9 @@ TEST_P(ScreenTables, EveryQuestionScreenWithAndWithoutTheTitle) {
       SCOPED_TRACE("question " + std::to_string(position + 1) +
                    (with_title ? " with the title" : " without the title"));
       ASSERT_EQ(app->current_question_index(), position);
-      ASSERT_TRUE(app->var.has_value());
+      ASSERT_TRUE(app->var().has_value());
       expect_rows(".", question_screen(bank[static_cast<std::size_t>(position)], position,
-                                       with_title, *app->var));
+                                       with_title, *app->var()));
       if (HasFatalFailure()) return;
       press("Next");
     }

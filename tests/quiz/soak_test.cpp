@@ -105,7 +105,7 @@ TEST_F(Soak, ThousandsOfRandomActions) {
       }
       case 4:
       case 5: {
-        const std::string value = tk.get_var(*app->var);
+        const std::string value = tk.get_var(*app->var());
         const auto& options = bank[static_cast<std::size_t>(expected_position)].options;
         const bool an_option = std::ranges::find(options, value) != options.end();
         press("Confirm");

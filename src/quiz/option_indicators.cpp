@@ -1,10 +1,8 @@
-// The options' indicators in the exam screens, as large as their text: the
-// toolkit draws its own at one size whatever the display's scale or zoom.
+#include "quiz/option_indicators.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-
-#include "quiz/quiz_app.h"
 
 namespace {
 
@@ -37,29 +35,28 @@ std::string indicator_xbm(int size, bool chosen) {
 
 }  // namespace
 
-void QuizApp::make_option_indicators() {
-  const int linespace = std::stoi(
-      std::string(tk_.call("font", "metrics", kit_.style.small, tk_.literal("-linespace")).str()));
+void OptionIndicators::make() {
+  const int linespace =
+      std::stoi(std::string(tk_.call("font", "metrics", font_, tk_.literal("-linespace")).str()));
   const int size = std::max(9, linespace * 3 / 4);
   for (const bool chosen : {false, true}) {
-    std::string& image = chosen ? indicator_on_ : indicator_off_;
+    std::string& image = chosen ? on_ : off_;
     image = std::string(tk_.call("image", "create", "bitmap", "-data", indicator_xbm(size, chosen),
                                  "-foreground", "black")
                             .str());
   }
 }
 
-// The radio button's indicator drawn by these images instead of the toolkit.
-void QuizApp::use_option_indicators(const std::string& radio) {
-  if (indicator_off_.empty()) make_option_indicators();
-  tk_.call(radio, "configure", "-image", indicator_off_, "-selectimage", indicator_on_, "-compound",
-           "left", "-indicatoron", 0, "-borderwidth", 0, "-selectcolor",
+void OptionIndicators::use_on(const std::string& radio) {
+  if (off_.empty()) make();
+  tk_.call(radio, "configure", "-image", off_, "-selectimage", on_, "-compound", "left",
+           "-indicatoron", 0, "-borderwidth", 0, "-selectcolor",
            tk_.call(radio, "cget", "-background"));
 }
 
-void QuizApp::delete_option_indicators() {
+OptionIndicators::~OptionIndicators() {
   try {
-    for (const auto* image : {&indicator_off_, &indicator_on_}) {
+    for (const auto* image : {&off_, &on_}) {
       if (!image->empty()) tk_.call("image", "delete", *image);
     }
   } catch (const tk::Error&) {
