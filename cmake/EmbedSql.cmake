@@ -1,11 +1,12 @@
 # Writes OUTPUT, a C++ header with each SQL file under ROOT named in FILES
-# (separated by "|") as a std::string_view in namespace sql: postgres/tables.sql
-# becomes sql::postgres_tables. The program carries its SQL and reads no file.
+# (separated by "|") as a std::string_view in namespace sql, its name after
+# PREFIX: postgres/tables.sql becomes sql::postgres_tables. The program
+# carries its SQL and reads no file.
 string(REPLACE "|" ";" files "${FILES}")
 set(text "// Generated from the .sql files under ${ROOT}; do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace sql {\n")
 foreach(file IN LISTS files)
   string(REGEX REPLACE "\\.sql$" "" name "${file}")
-  string(MAKE_C_IDENTIFIER "${name}" name)
+  string(MAKE_C_IDENTIFIER "${PREFIX}${name}" name)
   file(READ "${ROOT}/${file}" hex HEX)
   string(LENGTH "${hex}" hex_length)
   math(EXPR length "${hex_length} / 2")

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "command_output.h"
 #include "records/store.h"
 #include "records/store_fixture.h"
 #include "report/report_data.h"
@@ -254,6 +257,30 @@ TEST_P(Report, OneBankShowsEveryQuestionInItsOwnOrderEvenUnseen) {
   EXPECT_FALSE(empty[0].mean_percent);
   EXPECT_FALSE(empty[0].median_percent);
   EXPECT_EQ(empty[0].questions.size(), 5u);
+}
+
+// The report's queries are plain SQL: the command-line tool of each store
+// runs each file as it is, stopping at the first error, the bank left NULL.
+TEST_P(Report, ItsQueryFilesRunInTheStoresOwnTool) {
+  keep(kWorked, kBankA);
+  const std::filesystem::path folder = ::testing::TempDir();
+  for (const char* name : {"scores", "questions", "choices"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string(QUIZ_REPORT_SQL "/") + name + ".sql";
+    std::string command;
+    if (GetParam() == FreshStore::Kind::kSqlite) {
+      command = "sqlite3 -bail '" + fresh->target() + "' < " + file;
+    } else {
+      std::ifstream in(file);
+      const std::string query((std::istreambuf_iterator<char>(in)), {});
+      const auto script = folder / (std::string("report-") + name + ".sql");
+      std::ofstream(script) << "PREPARE q(text) AS\n" << query << ";\nEXECUTE q(NULL);\n";
+      command =
+          "psql -X -q -At -v ON_ERROR_STOP=1 -d '" + fresh->target() + "' -f " + script.string();
+    }
+    const std::string out = command_output(command + " 2>&1 && echo ran");
+    EXPECT_TRUE(out.ends_with("\nran\n")) << out;  // rows, then done
+  }
 }
 
 // The attempts of each exam over one bank are a section of their own, titled
