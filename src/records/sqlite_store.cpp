@@ -121,12 +121,8 @@ void SqliteStore::create_schema() {
   }
   if (version == 1) db_.run_script(sql::sqlite_upgrade_from_1);
   if (version == 1 || version == 2) {
-    // The attempts made anew, as a fresh store makes them, under another name.
-    std::string fresh_attempts(sql::sqlite_attempts);
-    const std::string_view name = "CREATE TABLE attempts ";
-    const auto at = fresh_attempts.find(name);
-    fresh_attempts.replace(at, name.size(), "CREATE TABLE attempts_3 ");
-    db_.run_script(fresh_attempts);
+    db_.run_script(sql::sqlite_set_aside_attempts);
+    db_.run_script(sql::sqlite_attempts);
     db_.run_script(sql::sqlite_upgrade_from_2);
     if (!db_.run("PRAGMA foreign_key_check").empty()) {
       throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");

@@ -984,18 +984,34 @@ TEST_P(Store, AnAttemptPastWhatItsExamAllowsIsFlagged) {
 
 namespace {
 
+// A table's text as SQLite keeps it holds its statement's own line breaks
+// and indents: compared with every run of blanks as one space.
+std::string blanks_collapsed(const std::string& text) {
+  std::string collapsed;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (!blank) {
+      collapsed += c;
+    } else if (!collapsed.empty() && collapsed.back() != ' ') {
+      collapsed += ' ';
+    }
+  }
+  return collapsed;
+}
+
 // What a SQLite file's schema is, whatever text made it: each table's
 // columns (name, type, not null, default, key), its indexes' columns, and
 // its triggers' conditions; everything sorted.
 std::string sqlite_schema_of(const std::string& path) {
-  return command_output(
+  return blanks_collapsed(command_output(
       "sqlite3 '" + path +
       "' \"SELECT m.name || '.' || c.name || ' ' || c.type || ' ' || c.\\\"notnull\\\" || ' ' ||"
       " ifnull(c.dflt_value, '-') || ' ' || c.pk FROM sqlite_master m, pragma_table_info(m.name) c"
       " WHERE m.type = 'table' UNION ALL SELECT 'index ' || m.name || ' ' || i.name"
       " FROM sqlite_master m, pragma_index_info(m.name) i WHERE m.type = 'index'"
       " UNION ALL SELECT 'trigger ' || name || ' ' || tbl_name FROM sqlite_master"
-      " WHERE type = 'trigger' ORDER BY 1\"");
+      " WHERE type = 'trigger' UNION ALL SELECT 'table ' || sql FROM sqlite_master"
+      " WHERE type = 'table' ORDER BY 1\""));
 }
 
 }  // namespace

@@ -1,12 +1,8 @@
--- From schema 2: a CHECK cannot be altered in SQLite, so the attempts move
--- to a table made anew as a fresh store makes it (its foreign keys off
--- meanwhile, as SQLite's own procedure for such changes says; the answers
--- name the table, not a copy). After the new table attempts_3 is made:
+-- From schema 2, once the attempts were set aside and made anew: they move
+-- into the new table.
 
-INSERT INTO attempts_3 SELECT attempt_id, candidate, started_at, finished_at, ended_by, bank_sha256, score, questions, percent, seed, pass_mark, passed FROM attempts;
+INSERT INTO attempts SELECT attempt_id, candidate, started_at, finished_at, ended_by, bank_sha256, score, questions, percent, seed, pass_mark, passed FROM attempts_2;
 
-DROP TABLE attempts;
-
-ALTER TABLE attempts_3 RENAME TO attempts;
+DROP TABLE attempts_2;
 
 CREATE INDEX attempts_by_finish ON attempts (finished_at);
