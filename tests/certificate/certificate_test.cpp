@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <iterator>
 #include <sstream>
 
 #include "command_output.h"
@@ -20,6 +20,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A number attribute of a line of pdftotext's -bbox output: name="12.5".
+double attribute(const std::string& line, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const auto at = line.find(key);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << name << " in " << line;
+    return 0;
+  }
+  return std::stod(line.substr(at + key.size()));
+}
 
 CertificateFields fields_for(const std::string& name) {
   return {name,
@@ -88,8 +99,11 @@ TEST_F(Certificate, SaysWhatItMustInAnyScriptAndStaysOnThePage) {
     EXPECT_FALSE(fonts.empty());
     std::istringstream lines(fonts);
     for (std::string line; std::getline(lines, line);) {
-      EXPECT_TRUE(std::regex_search(line, std::regex(" yes (yes|no) (yes|no) +[0-9]+ +[0-9]+$")))
-          << "not embedded: " << line;
+      // The last five columns: emb, sub, uni, object and its generation.
+      std::istringstream columns(line);
+      const std::vector<std::string> words{std::istream_iterator<std::string>(columns), {}};
+      ASSERT_GE(words.size(), 5u) << line;
+      EXPECT_EQ(words[words.size() - 5], "yes") << "not embedded: " << line;
     }
 
     const std::string text = command_output("pdftotext -layout '" + path + "' -");
@@ -100,14 +114,17 @@ TEST_F(Certificate, SaysWhatItMustInAnyScriptAndStaysOnThePage) {
     }
     // No word beyond the page's edges.
     const std::string boxes = command_output("pdftotext -bbox '" + path + "' -");
-    const std::regex word(
-        R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)")re");
-    for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
-      EXPECT_GE(std::stod((*it)[1]), 0.0);
-      EXPECT_GE(std::stod((*it)[2]), 0.0);
-      EXPECT_LE(std::stod((*it)[3]), 841.89);
-      EXPECT_LE(std::stod((*it)[4]), 595.28);
+    std::istringstream words(boxes);
+    int boxed = 0;
+    for (std::string line; std::getline(words, line);) {
+      if (line.find("<word ") == std::string::npos) continue;
+      ++boxed;
+      EXPECT_GE(attribute(line, "xMin"), 0.0) << line;
+      EXPECT_GE(attribute(line, "yMin"), 0.0) << line;
+      EXPECT_LE(attribute(line, "xMax"), 841.89) << line;
+      EXPECT_LE(attribute(line, "yMax"), 595.28) << line;
     }
+    EXPECT_GT(boxed, 0) << boxes;
     struct stat info_mode {};
     ASSERT_EQ(stat(path.c_str(), &info_mode), 0);
     EXPECT_EQ(info_mode.st_mode & 0777, 0644u);
