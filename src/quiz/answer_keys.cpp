@@ -1,7 +1,5 @@
 // The answer keys and what the listener is told of each screen: an exam
 // taken from the keyboard alone, and read aloud.
-#include <algorithm>
-
 #include "quiz/quiz_app.h"
 
 namespace {

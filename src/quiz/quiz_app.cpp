@@ -1,10 +1,5 @@
 #include "quiz/quiz_app.h"
 
-#include <algorithm>
-
-#include "quiz/listing_output.h"
-#include "quiz/result_text.h"
-
 QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Question> questions,
                  int listing_fd, QuizHooks hooks)
     : master(std::move(master_window)),

@@ -1,8 +1,6 @@
 // The result screen: score, percentage and the scrolling answer sheet.
 #include "quiz/result_view.h"
 
-#include <cstdlib>
-
 #include "quiz/result_text.h"
 #include "text/control_characters.h"
 
@@ -54,8 +52,7 @@ void ResultView::display(bool timed) {
   if (hooks_.next_candidate) display_next_candidate();
   note_label_.reset();
   if (note_) {
-    note_label_ = tk().create("label", master(), "-text", *note_, "-font", kit_.style.small, "-fg",
-                              ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(700));
+    note_label_ = make_note_label();
     tk().call("pack", *note_label_, "-side", "bottom", "-pady", px(5));
   }
   if (!hooks_.result_awaited) display_answer_sheet();
@@ -196,12 +193,16 @@ void ResultView::show_note(std::optional<std::string> note) {
   } else if (note_label_) {
     tk().call(*note_label_, "configure", "-text", *note_);
   } else if (note_) {
-    // Where display_result packs it: at the foot, ahead of the sheet.
-    note_label_ = tk().create("label", master(), "-text", *note_, "-font", kit_.style.small, "-fg",
-                              ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(700));
+    // Where display packs it: at the foot, ahead of the sheet.
+    note_label_ = make_note_label();
     tk().call("pack", *note_label_, "-side", "bottom", "-pady", px(5), "-before", sheet_container_);
   }
   refit_.schedule();
+}
+
+std::string ResultView::make_note_label() {
+  return tk().create("label", master(), "-text", *note_, "-font", kit_.style.small, "-fg",
+                     ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(700));
 }
 
 std::vector<std::string> ResultView::lines() const {

@@ -54,6 +54,8 @@ class ResultView {
   void display_next_candidate();
   void display_answer_sheet();
   void display_sheet_entry(const std::string& sheet, int number);
+  // The label of the line at the foot, not yet packed.
+  std::string make_note_label();
   tk::Interp& tk() const { return kit_.tk; }
   const std::string& master() const { return kit_.master; }
   int px(int standard) const { return kit_.px(standard); }
