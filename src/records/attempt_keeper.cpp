@@ -118,7 +118,7 @@ std::optional<std::string> AttemptKeeper::keep(const Attempt& attempt) {
     // Whatever the store's trouble, the spool is next.
   }
   try {
-    spool_.add(spool_keys(target_).front(), attempt);
+    spool_.add(spool_keys(target_).current, attempt);
     end_journal(attempt.id);
     return std::string(kSpooledLine);
   } catch (const std::exception& e) {
@@ -132,7 +132,7 @@ std::optional<std::string> AttemptKeeper::keep(const Attempt& attempt) {
 
 void AttemptKeeper::begin_sitting(const std::string& attempt_id, const std::string& skeleton,
                                   const std::string& progress) {
-  spool_.begin_sitting(spool_keys(target_).front(), attempt_id, skeleton, progress);
+  spool_.begin_sitting(spool_keys(target_).current, attempt_id, skeleton, progress);
 }
 
 void AttemptKeeper::write_progress(const std::string& attempt_id, const std::string& progress) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "records/named_query.h"
 #include "records/postgres_store.h"
+#include "records_sql.h"
 #include "text/control_characters.h"
 #include "text/utf8.h"
 
@@ -116,11 +118,12 @@ PostgresStore::~PostgresStore() {
   PQfinish(conn_);
 }
 
-void PostgresStore::send(const std::string& sql, const Params& params) {
+void PostgresStore::send(std::string_view sql, const Params& params) {
+  const std::string statement(sql);  // libpq reads up to a NUL
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                        nullptr, nullptr, 0) != 1) {
+  if (PQsendQueryParams(conn_, statement.c_str(), static_cast<int>(values.size()), nullptr,
+                        values.data(), nullptr, nullptr, 0) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: " + one_line(PQerrorMessage(conn_)));
   }
 }
@@ -181,7 +184,7 @@ void PostgresStore::run_script(std::string_view statements) {
   last_result();
 }
 
-PostgresStore::Result PostgresStore::exec(const std::string& sql, const Params& params) {
+PostgresStore::Result PostgresStore::exec(std::string_view sql, const Params& params) {
   send(sql, params);
   return last_result();
 }
@@ -198,10 +201,10 @@ PostgresStore::Result PostgresStore::last_result() {
 // the client holds one row whatever the query returns. After the first, the
 // deadline is for each row, so a long export goes on as long as the server
 // keeps sending.
-void PostgresStore::each_row(const std::string& sql, const std::function<void(const Result&)>& each,
-                             const Params& params) {
-  exec("SET statement_timeout = 0");  // an export may take minutes, never silence
-  send(sql, params);
+void PostgresStore::each_row(std::string_view statement,
+                             const std::function<void(const Result&)>& each, const Params& params) {
+  exec(named_query(sql::postgres_store_queries, "no_statement_timeout"));
+  send(statement, params);
   if (PQsetSingleRowMode(conn_) != 1) {
     throw StoreError(StoreFailure::kUnavailable, "PostgreSQL: cannot read rows one at a time");
   }

@@ -1,36 +1,30 @@
 #include <nlohmann/json.hpp>
 
 #include "attempt/uuid.h"
+#include "records/named_query.h"
 #include "records/postgres_store.h"
 #include "records/sha256.h"
+#include "records_sql.h"
 
 // Exams published on the server, and the desks' calls to sit them.
 namespace {
 
 using nlohmann::json;
 
-// The desks' functions, each called with all its arguments bound.
-struct DeskFunction {
-  const char* name;
-  const char* call;
-};
-constexpr DeskFunction kDeskCalls[] = {
-    {"exam", "SELECT quiz_exam($1)::text"},
-    {"begin", "SELECT quiz_begin_sitting($1, $2, $3, $4)::text"},
-    {"choice", "SELECT quiz_record_choice($1::uuid, $2::integer, $3::integer, $4::bigint)::text"},
-    {"sitting", "SELECT quiz_sitting($1::uuid)::text"},
-    {"submit", "SELECT quiz_submit($1::uuid, $2::boolean)::text"},
-    {"heartbeat", "SELECT quiz_heartbeat($1::uuid)::text"},
-    // The invigilator's.
-    {"grant", "SELECT quiz_grant_time($1, $2, $3::integer, $4)::text"},
-    {"release", "SELECT quiz_release($1::uuid, $2)::text"},
-    {"end", "SELECT quiz_end_sitting($1::uuid, $2)::text"},
-};
+consteval std::string_view query(std::string_view name) {
+  return named_query(sql::postgres_exam_server_queries, name);
+}
 
-constexpr const char* kColumns[] = {
-    "exam_id",      "title",       "organisation", "intro",     "certificate_title",
-    "show_answers", "attempts",    "time_limit",   "pass_mark", "shuffle",
-    "draw",         "bank_sha256", "bank_file",    "questions"};
+// The desks' and the invigilator's functions, by the names callers use.
+struct ServerCall {
+  std::string_view name;
+  std::string_view call;
+};
+constexpr ServerCall kServerCalls[] = {
+    {"exam", query("exam")},       {"begin", query("begin")},     {"choice", query("choice")},
+    {"sitting", query("sitting")}, {"submit", query("submit")},   {"heartbeat", query("heartbeat")},
+    {"grant", query("grant")},     {"release", query("release")}, {"end", query("end")},
+};
 
 }  // namespace
 
@@ -42,27 +36,14 @@ bool PostgresStore::publish(const std::string& exam_json) {
     hashed = sha256_hex(*salt + exam["access_code"].get<std::string>());
   }
   exam.erase("access_code");
-  std::string columns, values;
-  for (const char* column : kColumns) {
-    columns += std::string(columns.empty() ? "" : ", ") + column;
-    values += std::string(values.empty() ? "" : ", ") + "e." + column;
-  }
-  exec("BEGIN");
+  exec(named_query(sql::postgres_store_queries, "begin"));
   try {
-    const Result inserted =
-        exec("INSERT INTO published_exams (" + columns +
-                 ", access_code_salt, access_code_sha256) SELECT " + values +
-                 ", $2, $3 FROM jsonb_populate_record(NULL::published_exams, $1::jsonb) AS e"
-                 " ON CONFLICT (exam_id) DO NOTHING",
-             {exam.dump(), salt, hashed});
+    const Result inserted = exec(query("publish"), {exam.dump(), salt, hashed});
     const bool is_new = inserted.affected() == "1";
     if (!is_new) {
-      exec(
-          "UPDATE published_exams SET access_code_salt = $2, access_code_sha256 = $3"
-          " WHERE exam_id = $1",
-          {exam.at("exam_id").get<std::string>(), salt, hashed});
+      exec(query("set_access_code"), {exam.at("exam_id").get<std::string>(), salt, hashed});
     }
-    exec("COMMIT");
+    exec(named_query(sql::postgres_store_queries, "commit"));
     return is_new;
   } catch (const StoreError&) {
     PQfinish(conn_);
@@ -72,28 +53,15 @@ bool PostgresStore::publish(const std::string& exam_json) {
 }
 
 void PostgresStore::each_published(const std::function<void(const TextRow&)>& each_row) {
-  each_aggregate(
-      "SELECT title, exam_id,"
-      " least(coalesce(draw, jsonb_array_length(questions)), jsonb_array_length(questions))::text,"
-      " to_char(published_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
-      " FROM published_exams ORDER BY published_at DESC, exam_id",
-      {}, each_row);
+  each_aggregate(std::string(query("each_published")), {}, each_row);
 }
 
 void PostgresStore::each_room_sitting(const std::function<void(const TextRow&)>& each_row) {
-  const std::string utc = " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')";
-  each_aggregate(
-      "SELECT attempt_id::text, candidate, coalesce(desk, ''), exam, to_char(started_at" + utc +
-          ", answered::text, questions::text, coalesce(seconds_left::text, ''),"
-          " to_char(last_heard" +
-          utc +
-          ", state, coalesce(score::text, ''),"
-          " coalesce(percent, ''), coalesce(passed::text, '') FROM quiz_room()",
-      {}, each_row);
+  each_aggregate(std::string(query("each_room_sitting")), {}, each_row);
 }
 
 std::string PostgresStore::call_server_function(const std::string& name, const Params& arguments) {
-  for (const DeskFunction& function : kDeskCalls) {
+  for (const ServerCall& function : kServerCalls) {
     if (name == function.name) return exec(function.call, arguments).text(0, 0);
   }
   throw StoreError(StoreFailure::kUnusable, "no such function of the exam server: " + name);

@@ -3,28 +3,30 @@
 #include "attempt/attempt_check.h"
 #include "attempt/attempt_json.h"
 #include "attempt/time_text.h"
+#include "records/named_query.h"
 #include "records_sql.h"
 
 // The tables (their SQL in sql/postgres/), their upgrades, and attempts
 // saved and read.
 namespace {
 
-constexpr const char* kTimeText = R"('YYYY-MM-DD"T"HH24:MI:SS"Z"')";
+consteval std::string_view query(std::string_view name) {
+  return named_query(sql::postgres_store_queries, name);
+}
 
 }  // namespace
 
 void PostgresStore::create_schema() {
-  exec("BEGIN");
-  // Two administrators at once create the tables once.
-  exec("SELECT pg_advisory_xact_lock(hashtext('quiz --init-store'))");
-  const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
+  exec(query("begin"));
+  exec(query("lock_init_store"));
+  const Result exists = exec(query("store_exists"));
   // A fresh store's tables are those of schema 3; the steps bring any store
   // from there, or from where it stands, to the latest.
   int version = 3;
   if (exists.text(0, 0) != "t") {
     run_script(sql::postgres_tables);
   } else {
-    version = std::stoi(exec("SELECT max(version) FROM quiz_schema").text(0, 0));
+    version = std::stoi(exec(query("schema_version")).text(0, 0));
   }
   const std::pair<int, std::string_view> steps[] = {
       {2, sql::postgres_upgrade_from_1},       {3, sql::postgres_upgrade_from_2},
@@ -34,7 +36,7 @@ void PostgresStore::create_schema() {
     if (version < to) run_script(script);
   }
   if (version < kServerSchemaVersion) {
-    exec("INSERT INTO quiz_schema (version) VALUES ($1)", {std::to_string(kServerSchemaVersion)});
+    exec(query("mark_schema"), {std::to_string(kServerSchemaVersion)});
   }
   // Every time, so that a mended function reaches a store of the latest
   // schema; a newer store's are its own.
@@ -42,18 +44,18 @@ void PostgresStore::create_schema() {
     run_script(sql::postgres_store_functions);
     run_script(sql::postgres_exam_server_functions);
   }
-  exec("COMMIT");
+  exec(query("commit"));
   check_schema();
 }
 
 void PostgresStore::check_schema() {
-  const Result exists = exec("SELECT to_regclass('quiz_schema') IS NOT NULL");
+  const Result exists = exec(query("store_exists"));
   if (exists.text(0, 0) != "t") {
     throw StoreError(StoreFailure::kUnusable,
                      "PostgreSQL: the database holds no quiz tables; an administrator creates "
                      "them once with quiz --init-store");
   }
-  const Result version = exec("SELECT max(version) FROM quiz_schema");
+  const Result version = exec(query("schema_version"));
   const int found =
       version.rows() == 1 && !version.is_null(0, 0) ? std::stoi(version.text(0, 0)) : 0;
   if (found > kServerSchemaVersion) {
@@ -88,33 +90,25 @@ void PostgresStore::save(const Attempt& a) {
     ~Clear() { deadline.reset(); }
   } clear{deadline_};
   try {
-    exec("BEGIN");
+    exec(query("begin"));
     const auto allowed = attempts_to_count(a);
-    const Result inserted = exec(
-        "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-        " bank_sha256, score, questions, percent, seed, pass_mark, passed, exam, exam_id,"
-        " bank_file, over_attempts)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15,"
-        " CASE WHEN $16::integer IS NULL THEN false"
-        " ELSE quiz_finished_attempts($2, $13) >= $16::integer END)"
-        " ON CONFLICT DO NOTHING",
-        {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
-         a.bank_sha256, std::to_string(a.score), std::to_string(a.questions), a.percent, a.seed,
-         a.pass_mark,
-         a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt, a.exam,
-         a.exam_id, a.bank_file,
-         allowed ? std::optional<std::string>(std::to_string(*allowed)) : std::nullopt});
+    const Result inserted =
+        exec(query("insert_attempt"),
+             {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at),
+              a.ended_by, a.bank_sha256, std::to_string(a.score), std::to_string(a.questions),
+              a.percent, a.seed, a.pass_mark,
+              a.passed ? std::optional<std::string>(*a.passed ? "true" : "false") : std::nullopt,
+              a.exam, a.exam_id, a.bank_file,
+              allowed ? std::optional<std::string>(std::to_string(*allowed)) : std::nullopt});
     if (inserted.affected() == "1") {
       for (const auto& answer : a.answers) {
-        exec(
-            "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer,"
-            " is_correct, shown_position, options_shown) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-            {a.id, std::to_string(answer.position), answer.prompt, answer.chosen, answer.correct,
-             answer.is_correct ? "true" : "false", std::to_string(answer.shown_position),
-             options_json(answer.options_shown)});
+        exec(query("insert_answer"),
+             {a.id, std::to_string(answer.position), answer.prompt, answer.chosen, answer.correct,
+              answer.is_correct ? "true" : "false", std::to_string(answer.shown_position),
+              options_json(answer.options_shown)});
       }
     }
-    exec("COMMIT");
+    exec(query("commit"));
   } catch (const StoreError&) {
     // No ROLLBACK here: on a connection that no longer answers it would wait
     // without end. Closing the connection ends the transaction on the server.
@@ -125,59 +119,39 @@ void PostgresStore::save(const Attempt& a) {
 }
 
 void PostgresStore::each_attempt(const std::function<void(const AttemptSummary&)>& each_row) {
-  const std::string started =
-      std::string("to_char(started_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
-  const std::string finished =
-      std::string("to_char(finished_at AT TIME ZONE 'UTC', ") + kTimeText + ")";
-  this->each_row(
-      "SELECT attempt_id::text, candidate, " + started + ", " + finished +
-          ", ended_by, score, questions, percent, bank_sha256, coalesce(pass_mark, ''),"
-          " coalesce(passed::text, ''), coalesce(exam, ''), coalesce(exam_id, ''),"
-          " over_attempts::text FROM attempts"
-          " ORDER BY finished_at, recorded_at, attempt_id",
-      [&](const Result& rows) {
-        each_row({rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3),
-                  rows.text(0, 4), std::stoi(rows.text(0, 5)), std::stoi(rows.text(0, 6)),
-                  rows.text(0, 7), rows.text(0, 8), rows.text(0, 9),
-                  rows.text(0, 10) == "" ? "" : (rows.text(0, 10) == "true" ? "true" : "false"),
-                  rows.text(0, 11), rows.text(0, 12),
-                  rows.text(0, 13) == "true" ? "true" : "false"});
-      });
+  this->each_row(query("each_attempt"), [&](const Result& rows) {
+    each_row({rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3), rows.text(0, 4),
+              std::stoi(rows.text(0, 5)), std::stoi(rows.text(0, 6)), rows.text(0, 7),
+              rows.text(0, 8), rows.text(0, 9),
+              rows.text(0, 10) == "" ? "" : (rows.text(0, 10) == "true" ? "true" : "false"),
+              rows.text(0, 11), rows.text(0, 12), rows.text(0, 13) == "true" ? "true" : "false"});
+  });
 }
 
 void PostgresStore::each_answer(const std::function<void(const AnswerRow&)>& each_row) {
-  this->each_row(
-      "SELECT a.attempt_id::text, a.candidate, a.bank_sha256, r.position,"
-      " coalesce(r.shown_position, r.position), r.prompt, r.chosen, r.correct_answer,"
-      " r.is_correct, coalesce(a.exam, ''), coalesce(a.exam_id, '')"
-      " FROM attempts a JOIN answers r USING (attempt_id)"
-      " ORDER BY a.finished_at, a.recorded_at, a.attempt_id, r.position",
-      [&](const Result& rows) {
-        AnswerRow r;
-        r.attempt_id = rows.text(0, 0);
-        r.candidate = rows.text(0, 1);
-        r.bank_sha256 = rows.text(0, 2);
-        r.position = std::stoi(rows.text(0, 3));
-        r.shown_position = std::stoi(rows.text(0, 4));
-        r.prompt = rows.text(0, 5);
-        if (!rows.is_null(0, 6)) r.chosen = rows.text(0, 6);
-        r.correct = rows.text(0, 7);
-        r.is_correct = rows.text(0, 8) == "t";
-        r.exam = rows.text(0, 9);
-        r.exam_id = rows.text(0, 10);
-        each_row(r);
-      });
+  this->each_row(query("each_answer"), [&](const Result& rows) {
+    AnswerRow r;
+    r.attempt_id = rows.text(0, 0);
+    r.candidate = rows.text(0, 1);
+    r.bank_sha256 = rows.text(0, 2);
+    r.position = std::stoi(rows.text(0, 3));
+    r.shown_position = std::stoi(rows.text(0, 4));
+    r.prompt = rows.text(0, 5);
+    if (!rows.is_null(0, 6)) r.chosen = rows.text(0, 6);
+    r.correct = rows.text(0, 7);
+    r.is_correct = rows.text(0, 8) == "t";
+    r.exam = rows.text(0, 9);
+    r.exam_id = rows.text(0, 10);
+    each_row(r);
+  });
 }
 
 long long PostgresStore::finished_attempts(const std::string& candidate, const std::string& exam) {
-  return std::stoll(exec("SELECT quiz_finished_attempts($1, $2)", {candidate, exam}).text(0, 0));
+  return std::stoll(exec(query("finished_attempts"), {candidate, exam}).text(0, 0));
 }
 
 std::vector<AnswerRecord> PostgresStore::answers(const std::string& attempt_id) {
-  const Result rows = exec(
-      "SELECT position, prompt, chosen, correct_answer, is_correct, shown_position, options_shown"
-      " FROM answers WHERE attempt_id = $1 ORDER BY shown_position",
-      {attempt_id});
+  const Result rows = exec(query("attempt_answers"), {attempt_id});
   std::vector<AnswerRecord> result;
   for (int r = 0; r < rows.rows(); ++r) {
     AnswerRecord record;

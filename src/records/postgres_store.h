@@ -56,16 +56,16 @@ class PostgresStore : public AttemptStore {
   using Clock = std::chrono::steady_clock;
   // How long one statement (or a whole save) may take.
   static constexpr auto kStatementDeadline = std::chrono::seconds(10);
-  Result exec(const std::string& sql, const Params& params = {});
+  Result exec(std::string_view sql, const Params& params = {});
   // A file of statements, run one after another (no parameters); the first
   // that fails ends it and is thrown.
   void run_script(std::string_view statements);
   // The last result of what was sent (an error ends a run), checked.
   Result last_result();
-  void send(const std::string& sql, const Params& params);
+  void send(std::string_view sql, const Params& params);
   PGresult* next_result(Clock::time_point deadline);
   void check(const Result& result);
-  void each_row(const std::string& sql, const std::function<void(const Result&)>& each,
+  void each_row(std::string_view statement, const std::function<void(const Result&)>& each,
                 const Params& params = {});
 
   PGconn* conn_ = nullptr;

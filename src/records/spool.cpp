@@ -12,6 +12,7 @@
 
 #include "attempt/attempt_json.h"
 #include "files/state_folder.h"
+#include "records/named_query.h"
 #include "records/sitting_lock.h"
 #include "records/sqlite_db.h"
 #include "records/sqlite_store.h"
@@ -45,7 +46,7 @@ void make_private_folders(const fs::path& folder) {
 
 std::unique_ptr<SqliteDb> open_spool(const std::string& path) {
   auto db = std::make_unique<SqliteDb>(path, SQLITE_OPEN_READWRITE);
-  db->run("PRAGMA synchronous = FULL");
+  db->run(named_query(sql::sqlite_connection_queries, "synchronous_full"));
   db->run_script(sql::sqlite_spool);
   return db;
 }
@@ -61,23 +62,18 @@ void Spool::add(const std::string& key, const Attempt& attempt) {
   create_private_file(path_);
   const auto db = open_spool(path_);
   SqliteDb::Transaction transaction(*db);
-  db->run(
-      "INSERT INTO pending (target, attempt_id, attempt) VALUES (?, ?, ?)"
-      " ON CONFLICT (attempt_id) DO NOTHING",
-      {key, attempt.id, attempt_to_json(attempt)});
+  db->run(named_query(sql::sqlite_spool_queries, "keep_pending"),
+          {key, attempt.id, attempt_to_json(attempt)});
   transaction.commit();
 }
 
-std::vector<Spool::Entry> Spool::pending(const std::vector<std::string>& keys) {
+std::vector<Spool::Entry> Spool::pending(const SpoolKeys& keys) {
   std::error_code error;
-  if (!fs::exists(path_, error) || keys.empty()) return {};
+  if (!fs::exists(path_, error)) return {};
   const auto db = open_spool(path_);
-  std::string placeholders = "?";
-  for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
   std::vector<Entry> entries;
-  for (const auto& row : db->run("SELECT seq, attempt_id, attempt FROM pending WHERE target IN (" +
-                                     placeholders + ") ORDER BY seq",
-                                 std::vector<SqliteDb::Value>(keys.begin(), keys.end()))) {
+  for (const auto& row : db->run(named_query(sql::sqlite_spool_queries, "pending_of_targets"),
+                                 {keys.current, keys.earlier})) {
     Entry entry{integer_of(row[0]), text_of(row[1]), std::nullopt, {}};
     try {
       entry.attempt = attempt_from_json(text_of(row[2]));
@@ -90,18 +86,14 @@ std::vector<Spool::Entry> Spool::pending(const std::vector<std::string>& keys) {
 }
 
 void Spool::remove(long long seq) {
-  open_spool(path_)->run("DELETE FROM pending WHERE seq = ?", {seq});
+  open_spool(path_)->run(named_query(sql::sqlite_spool_queries, "remove_pending"), {seq});
 }
 
 void Spool::set_aside(long long seq, const std::string& reason) {
   const auto db = open_spool(path_);
   SqliteDb::Transaction transaction(*db);
-  db->run(
-      "INSERT INTO set_aside (seq, target, attempt_id, attempt, reason, set_aside_at)"
-      " SELECT seq, target, attempt_id, attempt, ?, strftime('%Y-%m-%dT%H:%M:%SZ', 'now')"
-      " FROM pending WHERE seq = ?",
-      {reason, seq});
-  db->run("DELETE FROM pending WHERE seq = ?", {seq});
+  db->run(named_query(sql::sqlite_spool_queries, "set_aside_pending"), {reason, seq});
+  db->run(named_query(sql::sqlite_spool_queries, "remove_pending"), {seq});
   transaction.commit();
 }
 
@@ -110,44 +102,35 @@ void Spool::begin_sitting(const std::string& key, const std::string& attempt_id,
   make_private_folders(fs::path(path_).parent_path());
   create_private_file(path_);
   sitting_lock::claim(fs::path(path_).parent_path().string(), attempt_id);
-  open_spool(path_)->run(
-      "INSERT OR REPLACE INTO sittings (attempt_id, target, skeleton, progress, written_at)"
-      " VALUES (?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
-      {attempt_id, key, skeleton, progress});
+  open_spool(path_)->run(named_query(sql::sqlite_spool_queries, "begin_sitting"),
+                         {attempt_id, key, skeleton, progress});
 }
 
 void Spool::write_progress(const std::string& attempt_id, const std::string& progress) {
   // Opened anew, as every use of the spool is (a file replaced meanwhile is
   // seen), but without the schema statements: the sitting's start made them.
   SqliteDb db(path_, SQLITE_OPEN_READWRITE);
-  db.run("PRAGMA synchronous = FULL");
-  db.run(
-      "UPDATE sittings SET progress = ?, written_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"
-      " WHERE attempt_id = ?",
-      {progress, attempt_id});
+  db.run(named_query(sql::sqlite_connection_queries, "synchronous_full"));
+  db.run(named_query(sql::sqlite_spool_queries, "write_progress"), {progress, attempt_id});
   if (db.changes() != 1) {
     throw StoreError(StoreFailure::kUnavailable, path_ + ": the sitting's journal is gone");
   }
 }
 
-std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& keys,
+std::optional<Spool::Sitting> Spool::unfinished(const SpoolKeys& keys,
                                                 const std::optional<std::string>& candidate) {
   std::error_code error;
-  if (!fs::exists(path_, error) || keys.empty()) return std::nullopt;
-  std::string placeholders = "?";
-  for (std::size_t i = 1; i < keys.size(); ++i) placeholders += ", ?";
+  if (!fs::exists(path_, error)) return std::nullopt;
   const auto spool = open_spool(path_);
-  const auto ids = spool->run("SELECT attempt_id, skeleton FROM sittings WHERE target IN (" +
-                                  placeholders + ") ORDER BY written_at DESC",
-                              std::vector<SqliteDb::Value>(keys.begin(), keys.end()));
+  const auto ids = spool->run(named_query(sql::sqlite_spool_queries, "sittings_of_targets"),
+                              {keys.current, keys.earlier});
   const std::string folder = fs::path(path_).parent_path().string();
   for (const auto& id : ids) {
     if (candidate && candidate_of(text_of(id[1])) != *candidate) continue;
     // A sitting whose process still runs it (another window) is not left.
     if (!sitting_lock::claim(folder, text_of(id[0]))) continue;
     // Read once claimed: its process may have kept it and gone meanwhile.
-    const auto rows = spool->run(
-        "SELECT attempt_id, skeleton, progress FROM sittings WHERE attempt_id = ?", {id[0]});
+    const auto rows = spool->run(named_query(sql::sqlite_spool_queries, "sitting"), {id[0]});
     if (!rows.empty())
       return Sitting{text_of(rows[0][0]), text_of(rows[0][1]), text_of(rows[0][2])};
     sitting_lock::release(folder, text_of(id[0]));
@@ -158,7 +141,7 @@ std::optional<Spool::Sitting> Spool::unfinished(const std::vector<std::string>& 
 void Spool::end_sitting(const std::string& attempt_id) {
   std::error_code error;
   if (!fs::exists(path_, error)) return;
-  open_spool(path_)->run("DELETE FROM sittings WHERE attempt_id = ?", {attempt_id});
+  open_spool(path_)->run(named_query(sql::sqlite_spool_queries, "end_sitting"), {attempt_id});
   sitting_lock::release(fs::path(path_).parent_path().string(), attempt_id);
 }
 
@@ -192,11 +175,11 @@ std::string server_identity(const std::string& target) {
 
 }  // namespace
 
-std::vector<std::string> spool_keys(const std::string& target) {
+SpoolKeys spool_keys(const std::string& target) {
   if (target_kind(target) == TargetKind::kPostgres) return {server_identity(target), target};
   std::error_code error;
   const fs::path absolute = fs::absolute(target, error);
-  if (error) return {target};
+  if (error) return {target, target};
   const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
   const std::string earlier = error ? absolute.string() : (folder / absolute.filename()).string();
   const fs::path real = fs::canonical(absolute, error);

@@ -8,6 +8,13 @@
 #include "attempt/attempt.h"
 #include "records/sqlite_db.h"
 
+// The two keys a store's spooled attempts may lie under (the same twice
+// where the store has one).
+struct SpoolKeys {
+  std::string current;
+  std::string earlier;
+};
+
 // Attempts that their store could not take yet, kept on this computer in a
 // SQLite file ($XDG_STATE_HOME/quiz/spool.sqlite, by default under
 // ~/.local/state) until a later start with the same store sends them. One
@@ -29,8 +36,8 @@ class Spool {
     std::optional<Attempt> attempt;  // none when the kept text cannot be read
     std::string fault;               // why not, then
   };
-  // What waits for any of the keys, oldest first (nothing if there is no spool file).
-  std::vector<Entry> pending(const std::vector<std::string>& keys);
+  // What waits under either key, oldest first (nothing if there is no spool file).
+  std::vector<Entry> pending(const SpoolKeys& keys);
   void remove(long long seq);
   // Moves the entry out of the way, with the reason; it stays in the file.
   void set_aside(long long seq, const std::string& reason);
@@ -44,11 +51,11 @@ class Spool {
     std::string attempt_id, skeleton, progress;
     bool operator==(const Sitting&) const = default;
   };
-  // The sitting last written for any of the keys that was left unfinished,
+  // The sitting last written under either key that was left unfinished,
   // if one was: never one whose process still runs it. The sitting found,
   // and one begun, is this process's until it ends (end_sitting).
   // With a candidate, that candidate's sittings alone.
-  std::optional<Sitting> unfinished(const std::vector<std::string>& keys,
+  std::optional<Sitting> unfinished(const SpoolKeys& keys,
                                     const std::optional<std::string>& candidate = std::nullopt);
   void end_sitting(const std::string& attempt_id);
 
@@ -62,8 +69,8 @@ class Spool {
 // missing): each write durable when it returns (synchronous FULL).
 std::unique_ptr<SqliteDb> open_spool(const std::string& path);
 
-// The keys a target's attempts are spooled under, the current first: the
-// store's identity, so the same store named another way is the same store (a
-// SQLite file by its real path; a server by host, port, database and user,
-// with the defaults libpq would use), then the form earlier releases used.
-std::vector<std::string> spool_keys(const std::string& target);
+// The keys a target's attempts are spooled under: the current, the store's
+// identity, so the same store named another way is the same store (a SQLite
+// file by its real path; a server by host, port, database and user, with the
+// defaults libpq would use), and the form earlier releases used.
+SpoolKeys spool_keys(const std::string& target);

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "records/named_query.h"
+#include "records_sql.h"
+
 namespace {
 
 bool may_pass(int code) {
@@ -117,19 +120,24 @@ bool SqliteDb::read_only() const {
 }
 
 long long SqliteDb::user_version() {
-  return integer_of(run("PRAGMA user_version").at(0).at(0));
+  return integer_of(run(named_query(sql::sqlite_connection_queries, "user_version")).at(0).at(0));
 }
 
 SqliteDb::Transaction::Transaction(SqliteDb& db) : db_(db) {
-  db_.run("BEGIN IMMEDIATE");
+  db_.run(named_query(sql::sqlite_connection_queries, "begin_immediate"));
 }
 
 SqliteDb::Transaction::~Transaction() {
-  if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (done_) return;
+  try {
+    db_.run(named_query(sql::sqlite_connection_queries, "rollback"));
+  } catch (const StoreError&) {
+    // A failed statement may have rolled back already; nothing is left to undo.
+  }
 }
 
 void SqliteDb::Transaction::commit() {
-  db_.run("COMMIT");
+  db_.run(named_query(sql::sqlite_connection_queries, "commit"));
   done_ = true;
 }
 

@@ -11,12 +11,10 @@
 #include "attempt/attempt_check.h"
 #include "attempt/attempt_json.h"
 #include "attempt/time_text.h"
+#include "records/named_query.h"
 #include "records_sql.h"
 
 namespace {
-
-constexpr const char* kCountFinished =
-    "SELECT count(*) FROM attempts WHERE exam = ? AND candidate = ? AND ended_by <> 'abandoned'";
 
 // A reader opens a file it may write as a writer would, never creating it:
 // after a crash mid-transaction the file has a hot journal, which SQLite must
@@ -99,8 +97,8 @@ SqliteStore::SqliteStore(const std::string& path, StoreAccess access)
     if (db_.read_only()) {
       throw StoreError(StoreFailure::kUnusable, path + ": the file cannot be written");
     }
-    db_.run("PRAGMA synchronous = FULL");
-    db_.run("PRAGMA foreign_keys = ON");
+    db_.run(named_query(sql::sqlite_connection_queries, "synchronous_full"));
+    db_.run(named_query(sql::sqlite_connection_queries, "foreign_keys_on"));
   }
 }
 
@@ -108,10 +106,10 @@ void SqliteStore::create_schema() {
   if (db_.user_version() == kSchemaVersion) return;
   // Moving the attempts to a new table needs the foreign keys off, which
   // holds only outside a transaction.
-  db_.run("PRAGMA foreign_keys = OFF");
+  db_.run(named_query(sql::sqlite_connection_queries, "foreign_keys_off"));
   SqliteDb::Transaction transaction(db_);
   const long long version = db_.user_version();  // again, under the write lock
-  if (version == 0 && !db_.run("SELECT 1 FROM sqlite_master LIMIT 1").empty()) {
+  if (version == 0 && !db_.run(named_query(sql::sqlite_store_queries, "any_table")).empty()) {
     throw StoreError(StoreFailure::kUnusable,
                      path_ + ": holds tables of another program; it is left untouched");
   }
@@ -124,17 +122,17 @@ void SqliteStore::create_schema() {
     db_.run_script(sql::sqlite_set_aside_attempts);
     db_.run_script(sql::sqlite_attempts);
     db_.run_script(sql::sqlite_upgrade_from_2);
-    if (!db_.run("PRAGMA foreign_key_check").empty()) {
+    if (!db_.run(named_query(sql::sqlite_connection_queries, "foreign_key_check")).empty()) {
       throw StoreError(StoreFailure::kUnusable, path_ + ": the answers name attempts it lacks");
     }
   }
   if (version < 4) db_.run_script(sql::sqlite_schema_4_checks);
   if (version < 5) db_.run_script(sql::sqlite_schema_5_exams);
   if (version < kSchemaVersion) {
-    db_.run("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    db_.run(named_query(sql::sqlite_store_queries, "mark_latest_schema"));
   }
   transaction.commit();
-  db_.run("PRAGMA foreign_keys = ON");
+  db_.run(named_query(sql::sqlite_connection_queries, "foreign_keys_on"));
   check_schema();
 }
 
@@ -166,10 +164,7 @@ void SqliteStore::save(const Attempt& a) {
   };
   SqliteDb::Transaction transaction(db_);
   db_.run(
-      "INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,"
-      " bank_sha256, score, questions, percent, seed, pass_mark, passed, exam, exam_id,"
-      " bank_file, over_attempts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-      " ON CONFLICT (attempt_id) DO NOTHING",
+      named_query(sql::sqlite_store_queries, "insert_attempt"),
       {a.id, a.candidate, iso_utc_micros(a.started_at), iso_utc_micros(a.finished_at), a.ended_by,
        a.bank_sha256, static_cast<long long>(a.score), static_cast<long long>(a.questions),
        a.percent, text_or_null(a.seed), text_or_null(a.pass_mark),
@@ -178,13 +173,11 @@ void SqliteStore::save(const Attempt& a) {
        static_cast<long long>(over_attempts(a) ? 1 : 0)});
   if (db_.changes() == 1) {
     for (const auto& answer : a.answers) {
-      db_.run(
-          "INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,"
-          " shown_position, options_shown) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-          {a.id, static_cast<long long>(answer.position), answer.prompt,
-           answer.chosen ? SqliteDb::Value(*answer.chosen) : SqliteDb::Value(nullptr),
-           answer.correct, static_cast<long long>(answer.is_correct ? 1 : 0),
-           static_cast<long long>(answer.shown_position), options_json(answer.options_shown)});
+      db_.run(named_query(sql::sqlite_store_queries, "insert_answer"),
+              {a.id, static_cast<long long>(answer.position), answer.prompt,
+               answer.chosen ? SqliteDb::Value(*answer.chosen) : SqliteDb::Value(nullptr),
+               answer.correct, static_cast<long long>(answer.is_correct ? 1 : 0),
+               static_cast<long long>(answer.shown_position), options_json(answer.options_shown)});
     }
   }
   transaction.commit();
@@ -197,70 +190,64 @@ bool SqliteStore::over_attempts(const Attempt& a) {
 }
 
 long long SqliteStore::finished_attempts(const std::string& candidate, const std::string& exam) {
-  return integer_of(db_.run(kCountFinished, {exam, candidate}).at(0).at(0));
+  return integer_of(
+      db_.run(named_query(sql::sqlite_store_queries, "count_finished"), {exam, candidate})
+          .at(0)
+          .at(0));
 }
 
 void SqliteStore::each_attempt(const std::function<void(const AttemptSummary&)>& each_row) {
-  db_.each(
-      "SELECT attempt_id, candidate, started_at, finished_at, ended_by, score, questions,"
-      " percent, bank_sha256, pass_mark, passed, exam, exam_id, over_attempts FROM attempts"
-      " ORDER BY finished_at, rowid",
-      {}, [&](const SqliteDb::Row& row) {
-        AttemptSummary s;
-        s.attempt_id = text_of(row[0]);
-        s.candidate = text_of(row[1]);
-        s.started_at = text_of(row[2]);
-        s.finished_at = text_of(row[3]);
-        s.ended_by = text_of(row[4]);
-        s.score = static_cast<int>(integer_of(row[5]));
-        s.questions = static_cast<int>(integer_of(row[6]));
-        s.percent = text_of(row[7]);
-        s.bank_sha256 = text_of(row[8]);
-        s.pass_mark = text_of(row[9]);
-        if (!std::holds_alternative<std::nullptr_t>(row[10])) {
-          s.passed = integer_of(row[10]) == 1 ? "true" : "false";
-        }
-        s.exam = text_of(row[11]);
-        s.exam_id = text_of(row[12]);
-        s.over_attempts = integer_of(row[13]) == 1 ? "true" : "false";
-        for (auto* time : {&s.started_at, &s.finished_at}) {
-          if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
-        }
-        each_row(s);
-      });
+  db_.each(named_query(sql::sqlite_store_queries, "each_attempt"), {},
+           [&](const SqliteDb::Row& row) {
+             AttemptSummary s;
+             s.attempt_id = text_of(row[0]);
+             s.candidate = text_of(row[1]);
+             s.started_at = text_of(row[2]);
+             s.finished_at = text_of(row[3]);
+             s.ended_by = text_of(row[4]);
+             s.score = static_cast<int>(integer_of(row[5]));
+             s.questions = static_cast<int>(integer_of(row[6]));
+             s.percent = text_of(row[7]);
+             s.bank_sha256 = text_of(row[8]);
+             s.pass_mark = text_of(row[9]);
+             if (!std::holds_alternative<std::nullptr_t>(row[10])) {
+               s.passed = integer_of(row[10]) == 1 ? "true" : "false";
+             }
+             s.exam = text_of(row[11]);
+             s.exam_id = text_of(row[12]);
+             s.over_attempts = integer_of(row[13]) == 1 ? "true" : "false";
+             for (auto* time : {&s.started_at, &s.finished_at}) {
+               if (const auto parsed = parse_iso_utc(*time)) *time = iso_utc_seconds(*parsed);
+             }
+             each_row(s);
+           });
 }
 
 void SqliteStore::each_answer(const std::function<void(const AnswerRow&)>& each_row) {
-  db_.each(
-      "SELECT a.attempt_id, a.candidate, a.bank_sha256, r.position, r.shown_position, r.prompt,"
-      " r.chosen, r.correct_answer, r.is_correct, a.exam, a.exam_id"
-      " FROM attempts a JOIN answers r USING (attempt_id)"
-      " ORDER BY a.finished_at, a.rowid, r.position",
-      {}, [&](const SqliteDb::Row& row) {
-        AnswerRow r;
-        r.attempt_id = text_of(row[0]);
-        r.candidate = text_of(row[1]);
-        r.bank_sha256 = text_of(row[2]);
-        r.position = static_cast<int>(integer_of(row[3]));
-        r.shown_position = std::holds_alternative<std::nullptr_t>(row[4])
-                               ? r.position
-                               : static_cast<int>(integer_of(row[4]));
-        r.prompt = text_of(row[5]);
-        if (!std::holds_alternative<std::nullptr_t>(row[6])) r.chosen = text_of(row[6]);
-        r.correct = text_of(row[7]);
-        r.is_correct = integer_of(row[8]) == 1;
-        r.exam = text_of(row[9]);
-        r.exam_id = text_of(row[10]);
-        each_row(r);
-      });
+  db_.each(named_query(sql::sqlite_store_queries, "each_answer"), {},
+           [&](const SqliteDb::Row& row) {
+             AnswerRow r;
+             r.attempt_id = text_of(row[0]);
+             r.candidate = text_of(row[1]);
+             r.bank_sha256 = text_of(row[2]);
+             r.position = static_cast<int>(integer_of(row[3]));
+             r.shown_position = std::holds_alternative<std::nullptr_t>(row[4])
+                                    ? r.position
+                                    : static_cast<int>(integer_of(row[4]));
+             r.prompt = text_of(row[5]);
+             if (!std::holds_alternative<std::nullptr_t>(row[6])) r.chosen = text_of(row[6]);
+             r.correct = text_of(row[7]);
+             r.is_correct = integer_of(row[8]) == 1;
+             r.exam = text_of(row[9]);
+             r.exam_id = text_of(row[10]);
+             each_row(r);
+           });
 }
 
 std::vector<AnswerRecord> SqliteStore::answers(const std::string& attempt_id) {
   std::vector<AnswerRecord> result;
   for (const auto& row :
-       db_.run("SELECT position, prompt, chosen, correct_answer, is_correct, shown_position,"
-               " options_shown FROM answers WHERE attempt_id = ? ORDER BY shown_position",
-               {attempt_id})) {
+       db_.run(named_query(sql::sqlite_store_queries, "attempt_answers"), {attempt_id})) {
     AnswerRecord r;
     r.position = static_cast<int>(integer_of(row[0]));
     r.prompt = text_of(row[1]);

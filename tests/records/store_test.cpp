@@ -401,7 +401,7 @@ TEST_P(Store, APoisonedSpoolRowNeverBlocksTheRowsBehindIt) {
   const auto warn = [&](const std::string& w) { warnings.push_back(w); };
   AttemptKeeper down("host=127.0.0.1 port=1 dbname=down", Spool(spool_path), warn);
 
-  const std::string key = spool_keys(fresh->target()).front();
+  const std::string key = spool_keys(fresh->target()).current;
   const Attempt first = sample_attempt("first");
   Attempt refused = sample_attempt("refused");
   refused.ended_by = "exploded";  // the store's CHECK refuses it
@@ -503,7 +503,7 @@ TEST_P(Store, AnAttemptWhoseFiguresDisagreeWithItsAnswersIsRefused) {
   };
   const std::string spool_path =
       ::testing::TempDir() + "/spool-forged-" + random_uuid() + ".sqlite";
-  const std::string key = spool_keys(fresh->target()).front();
+  const std::string key = spool_keys(fresh->target()).current;
   Spool spool(spool_path);
   for (const auto& f : forgeries) {
     SCOPED_TRACE(f.what);
