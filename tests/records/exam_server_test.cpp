@@ -158,6 +158,64 @@ TEST_F(ExamServer, ADeskRoleCallsItsFunctionsAndTouchesNoTable) {
   EXPECT_EQ(sitting["questions"][0]["options"], json({"right", "wrong one", "wrong two"}));
 }
 
+// The desks' role may make temporary tables and views, and name them as the
+// store's: no function reads them. Each sitting below would fail, or count
+// something else, if a function found one in place of the store's table.
+TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
+  json exam = exam_json(first_id, "50");
+  exam["attempts"] = 1;
+  ASSERT_TRUE(admin_store->publish(exam.dump()));
+  const char* const tables[] = {"attempts",        "answers",     "published_exams", "sittings",
+                                "sitting_choices", "time_grants", "room_actions",    "quiz_schema"};
+  const struct {
+    const char* candidate;
+    const char* make;  // a temporary object named %s
+  } rounds[] = {{"Ada", "CREATE TEMP TABLE %s (forged text)"},
+                {"Grace", "CREATE TEMP VIEW %s AS SELECT 'forged'::text AS forged"}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.make);
+    for (const char* table : tables) {
+      char sql[128];
+      std::snprintf(sql, sizeof sql, round.make, table);
+      ASSERT_TRUE(as_desk(sql).ok) << sql;
+    }
+    const std::string id = begin(round.candidate)["attempt_id"];
+    for (int position = 0; position < 4; ++position) {
+      ASSERT_TRUE(choose(id, position, 0, position + 1).ok);
+    }
+    const json result = submit(id);
+    EXPECT_EQ(result["score"], 4) << result.dump();
+    // The attempts allowed are counted in the store's table.
+    const Called again = as_desk("SELECT quiz_begin_sitting($1, $2, 'ember-42', 'desk-1')",
+                                 {"Fire safety 2027", round.candidate});
+    EXPECT_EQ(again.state, "QZ001") << again.value;
+    PQfinish(desk);  // a new session: the next round's objects only
+    desk =
+        PQconnectdb(("dbname=" + database + " user=" + role + " password=desk-password").c_str());
+    ASSERT_EQ(PQstatus(desk), CONNECTION_OK) << PQerrorMessage(desk);
+  }
+  EXPECT_EQ(fresh->in_store("SELECT string_agg(candidate || ' ' || score, ', ' ORDER BY candidate)"
+                            " FROM attempts"),
+            "Ada 4, Grace 4");
+}
+
+// Every function of the store runs with its search_path pinned, temporary
+// objects last, and none may be called by every role: each is granted by
+// role as the README says.
+TEST_F(ExamServer, EveryFunctionIsPinnedAndNoneIsEveryones) {
+  EXPECT_EQ(fresh->in_store(
+                "SELECT coalesce(string_agg(p.oid::regprocedure::text, ', '), 'none')"
+                " FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                " WHERE n.nspname = 'public' AND p.proname LIKE 'quiz\\_%'"
+                " AND NOT coalesce('search_path=public, pg_temp' = ANY (p.proconfig), false)"),
+            "none");
+  EXPECT_EQ(fresh->in_store("SELECT coalesce(string_agg(p.oid::regprocedure::text, ', '), 'none')"
+                            " FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                            " WHERE n.nspname = 'public' AND p.proname LIKE 'quiz\\_%'"
+                            " AND has_function_privilege('public', p.oid, 'EXECUTE')"),
+            "none");
+}
+
 // The score is the server's own count: right, wrong, right, nothing; a
 // choice sent again with an older number leaves the later one; a second
 // submit returns the same result and keeps one attempt.

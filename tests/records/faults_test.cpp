@@ -118,6 +118,7 @@ TEST(LeastPrivilege, ADeskRoleKeepsAttemptsAndCanDoNothingElse) {
            "GRANT USAGE ON SCHEMA public TO " + role,
            "GRANT SELECT ON quiz_schema TO " + role,
            "GRANT INSERT ON attempts, answers TO " + role,
+           "GRANT EXECUTE ON FUNCTION quiz_finished_attempts(text, text) TO " + role,
        }) {
     fresh.in_store(grant);
   }

@@ -1,16 +1,17 @@
 -- The functions through which a desk sits a published exam without ever
 -- holding its key, and those of the exam room's invigilator. Each runs with
--- its owner's rights, its search_path pinned, and is executable by no one
--- until an administrator grants it to the desks' or the invigilators' role.
+-- its owner's rights, its search_path pinned (temporary objects last) and
+-- its tables named with their schema, and is executable by no one until an
+-- administrator grants it to the desks' or the invigilators' role.
 -- Every --init-store applies them again (CREATE OR REPLACE keeps the grants),
 -- so a mended function reaches a store without a new schema version.
 
-CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS published_exams
+CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS public.published_exams
     LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
   DECLARE
-    e published_exams%ROWTYPE;
+    e public.published_exams%ROWTYPE;
   BEGIN
-    SELECT * INTO e FROM published_exams WHERE title = exam_name
+    SELECT * INTO e FROM public.published_exams WHERE title = exam_name
      ORDER BY published_at DESC, exam_id LIMIT 1;
     IF NOT FOUND THEN
       RAISE EXCEPTION 'No exam named "%" is published on the server.', exam_name
@@ -19,14 +20,14 @@ CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS published_exam
     RETURN e;
   END $$;
 
-CREATE OR REPLACE FUNCTION quiz_ms_left(s sittings) RETURNS bigint
+CREATE OR REPLACE FUNCTION quiz_ms_left(s public.sittings) RETURNS bigint
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
   SELECT CASE WHEN s.released_at IS NOT NULL THEN s.paused_ms
          WHEN s.deadline IS NULL THEN NULL
          ELSE greatest(0, floor(extract(epoch FROM s.deadline - quiz_now()) * 1000))::bigint
          END $$;
 
-CREATE OR REPLACE FUNCTION quiz_shown_questions(e published_exams, s sittings) RETURNS jsonb
+CREATE OR REPLACE FUNCTION quiz_shown_questions(e public.published_exams, s public.sittings) RETURNS jsonb
   LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
   SELECT coalesce(jsonb_agg(jsonb_build_object(
            'prompt', e.questions -> (q ->> 'question')::int ->> 'prompt',
@@ -41,7 +42,7 @@ CREATE OR REPLACE FUNCTION quiz_shown_questions(e published_exams, s sittings) R
 CREATE OR REPLACE FUNCTION quiz_exam(exam_name text) RETURNS json
     LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    e published_exams := quiz_published(exam_name);
+    e public.published_exams := quiz_published(exam_name);
   BEGIN
     RETURN json_build_object(
       'exam_id', e.exam_id, 'title', e.title, 'organisation', e.organisation,
@@ -53,29 +54,29 @@ CREATE OR REPLACE FUNCTION quiz_exam(exam_name text) RETURNS json
       'access_code', e.access_code_sha256 IS NOT NULL);
   END $$;
 
-CREATE OR REPLACE FUNCTION quiz_sitting_json(s sittings) RETURNS json
+CREATE OR REPLACE FUNCTION quiz_sitting_json(s public.sittings) RETURNS json
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
   SELECT json_build_object(
     'attempt_id', s.attempt_id, 'handle', s.handle, 'exam_id', e.exam_id, 'exam', e.title,
     'candidate', s.candidate, 'ms_left', quiz_ms_left(s),
     'submitted', s.submitted_at IS NOT NULL,
-    'sequence', (SELECT coalesce(max(c.seq), 0) FROM sitting_choices c
+    'sequence', (SELECT coalesce(max(c.seq), 0) FROM public.sitting_choices c
                   WHERE c.attempt_id = s.attempt_id),
     'questions', quiz_shown_questions(e, s),
     'choices', (SELECT coalesce(json_agg(json_build_object('position', c.position,
                                                             'chosen', c.chosen)
                                          ORDER BY c.position), '[]'::json)
-                  FROM sitting_choices c WHERE c.attempt_id = s.attempt_id))
-    FROM published_exams e WHERE e.exam_id = s.exam_id $$;
+                  FROM public.sitting_choices c WHERE c.attempt_id = s.attempt_id))
+    FROM public.published_exams e WHERE e.exam_id = s.exam_id $$;
 
 -- The sitting a desk holds, locked; refused when it holds it no longer.
-CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS sittings
+CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS public.sittings
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings;
+    s public.sittings;
   BEGIN
-    SELECT * INTO s FROM sittings WHERE handle = desk_handle FOR UPDATE;
-    IF NOT FOUND AND EXISTS (SELECT 1 FROM sittings
+    SELECT * INTO s FROM public.sittings WHERE handle = desk_handle FOR UPDATE;
+    IF NOT FOUND AND EXISTS (SELECT 1 FROM public.sittings
                               WHERE desk_handle = ANY (former_handles)) THEN
       RAISE EXCEPTION 'The invigilator moved this sitting to another desk.'
         USING ERRCODE = 'QZ002';
@@ -92,14 +93,14 @@ CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS sittings
 
 -- A released sitting taken up again at a desk: its time left runs again
 -- from now, and the desk that held it before holds it no longer.
-CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released sittings, desk_name text)
+CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_name text)
     RETURNS json
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
   DECLARE
     now timestamptz := quiz_now();
-    s sittings;
+    s public.sittings;
   BEGIN
-    UPDATE sittings
+    UPDATE public.sittings
        SET former_handles = former_handles || handle, handle = gen_random_uuid(),
            desk = left(desk_name, 200), last_heard = now, released_at = NULL,
            deadline = CASE WHEN paused_ms IS NULL THEN NULL
@@ -114,9 +115,9 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    e published_exams := quiz_published(exam_name);
-    s sittings;
-    released sittings;
+    e public.published_exams := quiz_published(exam_name);
+    s public.sittings;
+    released public.sittings;
     finished bigint;
     granted int;
     bank_size int := jsonb_array_length(e.questions);
@@ -132,7 +133,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
       PERFORM pg_sleep(1);  -- a guess a second, per connection
       RAISE EXCEPTION 'The access code is not right.' USING ERRCODE = 'QZ001';
     END IF;
-    SELECT s2.* INTO released FROM sittings s2 JOIN published_exams p USING (exam_id)
+    SELECT s2.* INTO released FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
      WHERE p.title = e.title AND s2.candidate = who AND s2.released_at IS NOT NULL
        AND s2.submitted_at IS NULL
      ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
@@ -156,7 +157,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     s.started_at := quiz_now();
     s.last_heard := s.started_at;
     -- Time granted before the sitting is its own from now on.
-    WITH taken AS (DELETE FROM time_grants WHERE exam = e.title AND candidate = who
+    WITH taken AS (DELETE FROM public.time_grants WHERE exam = e.title AND candidate = who
                    RETURNING minutes)
     SELECT coalesce(sum(minutes), 0) INTO granted FROM taken;
     s.deadline := s.started_at + make_interval(mins => e.time_limit + granted);
@@ -169,7 +170,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
               FROM (SELECT i, CASE WHEN shuffled THEN random() ELSE i END AS rank
                       FROM generate_series(0, bank_size - 1) AS i
                      ORDER BY rank LIMIT coalesce(e.draw, bank_size)) AS drawn) AS q;
-    INSERT INTO sittings VALUES (s.*);
+    INSERT INTO public.sittings VALUES (s.*);
     RETURN quiz_sitting_json(s);
   END $$;
 
@@ -180,7 +181,7 @@ CREATE OR REPLACE FUNCTION quiz_record_choice(attempt uuid, shown_position int, 
                                      sequence bigint) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings;
+    s public.sittings;
     now timestamptz := quiz_now();
   BEGIN
     s := quiz_held_sitting(attempt);
@@ -198,19 +199,19 @@ CREATE OR REPLACE FUNCTION quiz_record_choice(attempt uuid, shown_position int, 
        OR option_shown >= jsonb_array_length(s.shown -> shown_position -> 'options') THEN
       RAISE EXCEPTION 'The choice is not one of the sitting''s.' USING ERRCODE = 'QZ001';
     END IF;
-    INSERT INTO sitting_choices AS c
+    INSERT INTO public.sitting_choices AS c
       VALUES (s.attempt_id, shown_position, option_shown, sequence, now)
       ON CONFLICT (attempt_id, position) DO UPDATE
       SET chosen = excluded.chosen, seq = excluded.seq, chosen_at = excluded.chosen_at
       WHERE c.seq < excluded.seq;
-    UPDATE sittings SET last_heard = now WHERE attempt_id = s.attempt_id;
+    UPDATE public.sittings SET last_heard = now WHERE attempt_id = s.attempt_id;
     RETURN json_build_object('ms_left', quiz_ms_left(s));
   END $$;
 
 CREATE OR REPLACE FUNCTION quiz_sitting(attempt uuid) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings;
+    s public.sittings;
   BEGIN
     s := quiz_held_sitting(attempt);
     RETURN quiz_sitting_json(s);
@@ -218,7 +219,7 @@ CREATE OR REPLACE FUNCTION quiz_sitting(attempt uuid) RETURNS json
 
 -- The result as kept: the score from the server's own key, the key
 -- itself only when the exam shows answers.
-CREATE OR REPLACE FUNCTION quiz_result_json(s sittings) RETURNS json
+CREATE OR REPLACE FUNCTION quiz_result_json(s public.sittings) RETURNS json
   LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
   SELECT json_build_object(
     'attempt_id', a.attempt_id, 'score', a.score, 'questions', a.questions,
@@ -227,13 +228,13 @@ CREATE OR REPLACE FUNCTION quiz_result_json(s sittings) RETURNS json
     'answers', (SELECT json_agg(json_build_object(
                           'chosen', c.chosen, 'is_correct', r.is_correct)
                         ORDER BY r.shown_position)
-                  FROM answers r LEFT JOIN sitting_choices c
+                  FROM public.answers r LEFT JOIN public.sitting_choices c
                     ON c.attempt_id = r.attempt_id AND c.position = r.shown_position
                  WHERE r.attempt_id = a.attempt_id),
     'key', CASE WHEN e.show_answers = 'all' THEN
              (SELECT json_agg(r.correct_answer ORDER BY r.shown_position)
-                FROM answers r WHERE r.attempt_id = a.attempt_id) END)
-    FROM attempts a JOIN published_exams e ON e.exam_id = s.exam_id
+                FROM public.answers r WHERE r.attempt_id = a.attempt_id) END)
+    FROM public.attempts a JOIN public.published_exams e ON e.exam_id = s.exam_id
    WHERE a.attempt_id = s.attempt_id $$;
 
 -- The percentage as the desk works it out, to the last digit: score /
@@ -241,7 +242,7 @@ CREATE OR REPLACE FUNCTION quiz_result_json(s sittings) RETURNS json
 -- exact value, an exact half to even (1 of 32 is 3.12%). The double is read
 -- exactly as m / 2^k (k chosen so that m is a whole number, below 2^63).
 CREATE OR REPLACE FUNCTION quiz_percent(score int, questions int) RETURNS text
-  LANGUAGE sql IMMUTABLE AS $$
+  LANGUAGE sql IMMUTABLE SET search_path = public, pg_temp AS $$
   SELECT CASE WHEN p LIKE '%.%' THEN p ELSE p || '.0' END || '%'
     FROM (SELECT trim_scale(cents / 100.0)::text AS p
             FROM (SELECT CASE WHEN v < 0.0009765625 THEN 0
@@ -257,7 +258,7 @@ CREATE OR REPLACE FUNCTION quiz_percent(score int, questions int) RETURNS text
                  AS rounded) AS shown $$;
 
 -- Each question of a sitting as marked by the server's key.
-CREATE OR REPLACE FUNCTION quiz_marked(e published_exams, s sittings)
+CREATE OR REPLACE FUNCTION quiz_marked(e public.published_exams, s public.sittings)
   RETURNS TABLE (at_shown int, in_bank int, prompt text, chosen text,
                  correct text, options_shown text)
   LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
@@ -270,23 +271,23 @@ CREATE OR REPLACE FUNCTION quiz_marked(e published_exams, s sittings)
                           -> (o #>> '{}')::int ORDER BY k)
             FROM jsonb_array_elements(q -> 'options') WITH ORDINALITY AS opts(o, k))::text
     FROM jsonb_array_elements(s.shown) WITH ORDINALITY AS shown(q, n)
-    LEFT JOIN sitting_choices c ON c.attempt_id = s.attempt_id AND c.position = n - 1 $$;
+    LEFT JOIN public.sitting_choices c ON c.attempt_id = s.attempt_id AND c.position = n - 1 $$;
 
 -- A sitting closed and marked by the server's key, into the attempts.
-CREATE OR REPLACE FUNCTION quiz_close_sitting(s sittings, ended text) RETURNS void
+CREATE OR REPLACE FUNCTION quiz_close_sitting(s public.sittings, ended text) RETURNS void
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
   DECLARE
-    e published_exams;
+    e public.published_exams;
     now timestamptz := quiz_now();
     right_count int;
     total int;
     pct text;
   BEGIN
-    SELECT * INTO e FROM published_exams WHERE exam_id = s.exam_id;
+    SELECT * INTO e FROM public.published_exams WHERE exam_id = s.exam_id;
     SELECT count(*) FILTER (WHERE m.chosen = m.correct), count(*)
       INTO right_count, total FROM quiz_marked(e, s) AS m;
     pct := quiz_percent(right_count, total);
-    INSERT INTO attempts (attempt_id, candidate, started_at, finished_at, ended_by,
+    INSERT INTO public.attempts (attempt_id, candidate, started_at, finished_at, ended_by,
                           bank_sha256, score, questions, percent, pass_mark, passed,
                           exam, exam_id, bank_file)
       VALUES (s.attempt_id, s.candidate, s.started_at, least(now, s.deadline), ended,
@@ -294,12 +295,12 @@ CREATE OR REPLACE FUNCTION quiz_close_sitting(s sittings, ended text) RETURNS vo
               CASE WHEN e.pass_mark IS NOT NULL
                    THEN rtrim(pct, '%')::numeric >= e.pass_mark::numeric END,
               e.title, e.exam_id, e.bank_file);
-    INSERT INTO answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,
+    INSERT INTO public.answers (attempt_id, position, prompt, chosen, correct_answer, is_correct,
                          shown_position, options_shown)
       SELECT s.attempt_id, m.in_bank, m.prompt, m.chosen, m.correct,
              m.chosen IS NOT NULL AND m.chosen = m.correct, m.at_shown, m.options_shown
         FROM quiz_marked(e, s) AS m;
-    UPDATE sittings SET submitted_at = now, last_heard = now, released_at = NULL
+    UPDATE public.sittings SET submitted_at = now, last_heard = now, released_at = NULL
      WHERE attempt_id = s.attempt_id;
   END $$;
 
@@ -307,7 +308,7 @@ CREATE OR REPLACE FUNCTION quiz_close_sitting(s sittings, ended text) RETURNS vo
 CREATE OR REPLACE FUNCTION quiz_submit(attempt uuid, by_time boolean) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings := quiz_held_sitting(attempt);
+    s public.sittings := quiz_held_sitting(attempt);
   BEGIN
     IF s.submitted_at IS NULL THEN
       PERFORM quiz_close_sitting(s, CASE WHEN by_time OR quiz_now() >= s.deadline
@@ -321,27 +322,27 @@ CREATE OR REPLACE FUNCTION quiz_submit(attempt uuid, by_time boolean) RETURNS js
 CREATE OR REPLACE FUNCTION quiz_heartbeat(attempt uuid) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings := quiz_held_sitting(attempt);
+    s public.sittings := quiz_held_sitting(attempt);
   BEGIN
     IF s.submitted_at IS NULL THEN
-      UPDATE sittings SET last_heard = quiz_now() WHERE attempt_id = s.attempt_id;
+      UPDATE public.sittings SET last_heard = quiz_now() WHERE attempt_id = s.attempt_id;
     END IF;
     RETURN json_build_object('ms_left', quiz_ms_left(s),
                              'submitted', s.submitted_at IS NOT NULL);
   END $$;
 
-CREATE OR REPLACE FUNCTION quiz_room_action(act text, s sittings, exam_title text,
+CREATE OR REPLACE FUNCTION quiz_room_action(act text, s public.sittings, exam_title text,
                                            who text, mins int, why text) RETURNS void
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
-  INSERT INTO room_actions VALUES (quiz_now(), session_user, act, s.attempt_id,
+  INSERT INTO public.room_actions VALUES (quiz_now(), session_user, act, s.attempt_id,
                                    exam_title, who, mins, nullif(left(why, 500), '')) $$;
 
-CREATE OR REPLACE FUNCTION quiz_room_sitting(attempt uuid) RETURNS sittings
+CREATE OR REPLACE FUNCTION quiz_room_sitting(attempt uuid) RETURNS public.sittings
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings;
+    s public.sittings;
   BEGIN
-    SELECT * INTO s FROM sittings WHERE attempt_id = attempt FOR UPDATE;
+    SELECT * INTO s FROM public.sittings WHERE attempt_id = attempt FOR UPDATE;
     IF NOT FOUND THEN
       RAISE EXCEPTION 'The server holds no sitting %.', attempt USING ERRCODE = 'QZ001';
     END IF;
@@ -357,8 +358,8 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
     RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    e published_exams := quiz_published(exam_name);
-    s sittings;
+    e public.published_exams := quiz_published(exam_name);
+    s public.sittings;
     granted_to uuid;
   BEGIN
     IF mins IS NULL OR mins < 1 OR mins > 1440 THEN
@@ -370,16 +371,16 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
     IF who IS NULL OR btrim(who) = '' THEN
       RAISE EXCEPTION 'A candidate''s name is needed.' USING ERRCODE = 'QZ001';
     END IF;
-    SELECT s2.* INTO s FROM sittings s2 JOIN published_exams p USING (exam_id)
+    SELECT s2.* INTO s FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
      WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
      ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
     IF FOUND THEN
-      UPDATE sittings SET paused_ms = paused_ms + mins * 60000::bigint,
+      UPDATE public.sittings SET paused_ms = paused_ms + mins * 60000::bigint,
                           deadline = deadline + make_interval(mins => mins)
        WHERE attempt_id = s.attempt_id;
       granted_to := s.attempt_id;
     ELSE
-      INSERT INTO time_grants VALUES (e.title, who, mins, quiz_now());
+      INSERT INTO public.time_grants VALUES (e.title, who, mins, quiz_now());
     END IF;
     PERFORM quiz_room_action('grant', s, e.title, who, mins, why);
     RETURN json_build_object('attempt_id', granted_to);
@@ -391,17 +392,17 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
 CREATE OR REPLACE FUNCTION quiz_release(attempt uuid, why text) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings := quiz_room_sitting(attempt);
+    s public.sittings := quiz_room_sitting(attempt);
   BEGIN
     IF s.released_at IS NOT NULL THEN
       RAISE EXCEPTION 'The sitting % is released already.', attempt USING ERRCODE = 'QZ001';
     END IF;
-    UPDATE sittings
+    UPDATE public.sittings
        SET released_at = quiz_now(),
            paused_ms = greatest(0, floor(extract(epoch FROM deadline - last_heard) * 1000))
      WHERE attempt_id = s.attempt_id;
     PERFORM quiz_room_action('release', s, e.title, s.candidate, NULL, why)
-       FROM published_exams e WHERE e.exam_id = s.exam_id;
+       FROM public.published_exams e WHERE e.exam_id = s.exam_id;
     RETURN json_build_object('attempt_id', s.attempt_id, 'candidate', s.candidate);
   END $$;
 
@@ -410,15 +411,15 @@ CREATE OR REPLACE FUNCTION quiz_release(attempt uuid, why text) RETURNS json
 CREATE OR REPLACE FUNCTION quiz_end_sitting(attempt uuid, why text) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s sittings := quiz_room_sitting(attempt);
+    s public.sittings := quiz_room_sitting(attempt);
   BEGIN
     PERFORM quiz_close_sitting(s, 'invigilator');
     PERFORM quiz_room_action('end', s, e.title, s.candidate, NULL, why)
-       FROM published_exams e WHERE e.exam_id = s.exam_id;
+       FROM public.published_exams e WHERE e.exam_id = s.exam_id;
     RETURN (SELECT json_build_object('attempt_id', a.attempt_id, 'score', a.score,
                                      'questions', a.questions, 'percent', a.percent,
                                      'passed', a.passed, 'ended_by', a.ended_by)
-              FROM attempts a WHERE a.attempt_id = s.attempt_id);
+              FROM public.attempts a WHERE a.attempt_id = s.attempt_id);
   END $$;
 
 -- The room: every sitting begun in the last day (an evening's exam
@@ -431,7 +432,7 @@ CREATE OR REPLACE FUNCTION quiz_room()
                  score int, percent text, passed boolean)
   LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   SELECT s.attempt_id, s.candidate, s.desk, e.title, s.started_at,
-         (SELECT count(*) FROM sitting_choices c
+         (SELECT count(*) FROM public.sitting_choices c
            WHERE c.attempt_id = s.attempt_id AND c.chosen IS NOT NULL),
          jsonb_array_length(s.shown),
          CASE WHEN s.submitted_at IS NULL THEN quiz_ms_left(s) / 1000 END,
@@ -443,8 +444,8 @@ CREATE OR REPLACE FUNCTION quiz_room()
               WHEN quiz_now() - s.last_heard > interval '45 seconds' THEN 'silent'
               ELSE 'sitting' END,
          a.score, a.percent, a.passed
-    FROM sittings s JOIN published_exams e ON e.exam_id = s.exam_id
-    LEFT JOIN attempts a ON a.attempt_id = s.attempt_id
+    FROM public.sittings s JOIN public.published_exams e ON e.exam_id = s.exam_id
+    LEFT JOIN public.attempts a ON a.attempt_id = s.attempt_id
    WHERE s.started_at > quiz_now() - interval '1 day' OR s.submitted_at IS NULL
    ORDER BY s.started_at, s.attempt_id $$;
 
