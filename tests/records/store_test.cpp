@@ -1167,3 +1167,33 @@ TEST(StoreUpgrade, ASessionsTemporaryTablesRedirectNoFunctionOfTheStore) {
       SELECT string_agg(what, ', ') FROM outcome)");
   EXPECT_EQ(outcome, "counted 0, forged attempt refused");
 }
+
+// A store of an earlier release let every role count attempts; the next
+// --init-store takes that from PUBLIC but leaves it to each role that may
+// keep attempts, so its desks go on without a new grant.
+TEST(StoreUpgrade, InitStoreTakesTheCountFromEveryoneButTheDesks) {
+  if (!FreshStore::postgres_available()) GTEST_SKIP() << FreshStore::kNoServer;
+  FreshStore fresh(FreshStore::Kind::kPostgres);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const std::string desk = "desk_" + random_uuid().substr(0, 8);
+  const std::string reader = "reader_" + random_uuid().substr(0, 8);
+  FreshStore::admin("CREATE ROLE " + desk + " NOLOGIN");
+  FreshStore::admin("CREATE ROLE " + reader + " NOLOGIN");
+  fresh.in_store("GRANT INSERT ON attempts, answers TO " + desk);
+  fresh.in_store("GRANT SELECT ON attempts TO " + reader);
+  fresh.in_store("GRANT EXECUTE ON FUNCTION quiz_finished_attempts(text, text) TO PUBLIC");
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  const auto may_count = [&](const std::string& role) {
+    return fresh.in_store("SELECT has_function_privilege('" + role +
+                          "', 'quiz_finished_attempts(text, text)', 'EXECUTE')");
+  };
+  EXPECT_EQ(may_count("public"), "f");
+  EXPECT_EQ(may_count(desk), "t");
+  EXPECT_EQ(may_count(reader), "f");
+  // Once taken, it stays as the administrator leaves it.
+  fresh.in_store("REVOKE EXECUTE ON FUNCTION quiz_finished_attempts(text, text) FROM " + desk);
+  open_store(fresh.target(), StoreAccess::kWrite)->create_schema();
+  EXPECT_EQ(may_count(desk), "f");
+  FreshStore::admin("DROP OWNED BY " + desk + ", " + reader, fresh.target().substr(7));
+  FreshStore::admin("DROP ROLE " + desk + ", " + reader);
+}
