@@ -400,6 +400,32 @@ TEST_F(ExamRoom, TheInvigilatorsRoleDoesTheRoomsWorkAndNothingElse) {
   EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|0|4|sitting"}));
 }
 
+// An exam with no time limit: its released sitting is taken up as untimed
+// as it was, and takes choices for as long as it goes on.
+TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {
+  json exam = exam_json(std::string(64, '3'), "50");
+  exam["title"] = "Untimed drill";
+  exam["time_limit"] = nullptr;
+  ASSERT_TRUE(admin_store->publish(exam.dump()));
+  const Called begun =
+      as_desk("SELECT quiz_begin_sitting('Untimed drill', 'Ada', 'ember-42', 'desk-1')");
+  ASSERT_TRUE(begun.ok) << begun.value;
+  const std::string id = json::parse(begun.value)["attempt_id"];
+  ASSERT_TRUE(choose(id, 0, 0, 1).ok);
+  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, NULL)", {id}).ok);
+  clock_ahead("2 hours");
+  const Called taken =
+      as_desk("SELECT quiz_begin_sitting('Untimed drill', 'Ada', 'ember-42', 'desk-2')");
+  ASSERT_TRUE(taken.ok) << taken.value;
+  const json moved = json::parse(taken.value);
+  EXPECT_EQ(moved["ms_left"], nullptr);
+  const std::string handle = moved["handle"];
+  for (int q = 1; q < 4; ++q) ASSERT_TRUE(choose(handle, q, 0, q + 1).ok) << q;
+  const json result = submit(handle);
+  EXPECT_EQ(result["score"], 4);
+  EXPECT_EQ(result["ended_by"], "confirm");
+}
+
 // A desk goes silent after three answers; released, its sitting pauses with
 // the time it had when last heard from; its candidate takes it up at another
 // desk with those answers, and the first desk can add nothing more.

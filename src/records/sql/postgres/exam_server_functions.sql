@@ -397,9 +397,13 @@ CREATE OR REPLACE FUNCTION quiz_release(attempt uuid, why text) RETURNS json
     IF s.released_at IS NOT NULL THEN
       RAISE EXCEPTION 'The sitting % is released already.', attempt USING ERRCODE = 'QZ001';
     END IF;
+    -- An untimed sitting pauses with no time left to keep (greatest() would
+    -- make its NULL a 0, and its take-up a sitting already over).
     UPDATE public.sittings
        SET released_at = quiz_now(),
-           paused_ms = greatest(0, floor(extract(epoch FROM deadline - last_heard) * 1000))
+           paused_ms = CASE WHEN deadline IS NOT NULL THEN
+                         greatest(0, floor(extract(epoch FROM deadline - last_heard) * 1000))
+                       END
      WHERE attempt_id = s.attempt_id;
     PERFORM quiz_room_action('release', s, e.title, s.candidate, NULL, why)
        FROM public.published_exams e WHERE e.exam_id = s.exam_id;
