@@ -59,7 +59,22 @@ json published_exam(const Options& options, const QuestionBank& questions,
           {"bank_sha256", bank_id},
           {"bank_file", or_null(bank_file)},
           {"questions", bank},
-          {"access_code", or_null(exam.access_code)}};
+          {"access_code", or_null(exam.access_code)},
+          {"clear_access_code", options.clear_access_code}};
+}
+
+const char* said_of(PublishOutcome outcome) {
+  switch (outcome) {
+    case PublishOutcome::kNew:
+      break;
+    case PublishOutcome::kCodeSetAnew:
+      return "published already, its access code set anew: ";
+    case PublishOutcome::kCodeKept:
+      return "published already, its access code left as it was: ";
+    case PublishOutcome::kCodeCleared:
+      return "published already, its access code removed: ";
+  }
+  return "published ";
 }
 
 }  // namespace
@@ -77,12 +92,18 @@ int publish_exam(const Invocation& call) {
   }
   const std::string bank_id = records::bank_identity(call.questions);
   const std::string exam_id = records::exam_identity(options.described, bank_id);
-  const bool is_new = records::publish_exam(
+  if (options.clear_access_code && options.described.access_code) {
+    print_error(*options.exam +
+                ": option '--clear-access-code' removes the exam's access code, and the file "
+                "gives one");
+    return 2;
+  }
+  const PublishOutcome outcome = records::publish_exam(
       *options.publish, published_exam(options, call.questions, exam_id, bank_id).dump());
   const std::string count =
       std::to_string(options.draw.value_or(static_cast<int>(call.questions.size()))) + " questions";
-  return write_out((is_new ? "published " : "published already, its access code set anew: ") +
-                   *options.described.title + " (" + count + "), exam id " + exam_id + "\n");
+  return write_out(said_of(outcome) + *options.described.title + " (" + count + "), exam id " +
+                   exam_id + "\n");
 }
 
 // --exams TARGET: the published exams, newest first, as CSV.

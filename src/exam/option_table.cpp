@@ -104,6 +104,14 @@ const OptionRow kOptions[] = {
      "title, and exit",
      [](Options& o, const std::string& v) { return text_value(o.publish, v); },
      [](const Options& o) { return o.publish.has_value(); }},
+    {"clear-access-code", nullptr, false,
+     "with --publish: remove the access code of an exam\n"
+     "published already (a file without one keeps it)",
+     [](Options& o, const std::string&) -> Fault {
+       o.clear_access_code = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.clear_access_code; }},
     {"send-spooled", nullptr, false,
      "send what waits in this account's spool for the\n"
      "--record target now, and exit",

@@ -47,6 +47,9 @@ void check_option_pairs(const Options& options) {
     throw UsageError("option '--output' needs '--report'");
   }
   if (options.once && !options.room) throw UsageError("option '--once' needs '--room'");
+  if (options.clear_access_code && !options.publish) {
+    throw UsageError("option '--clear-access-code' needs '--publish'");
+  }
   if (options.minutes && !options.grant_time) {
     throw UsageError("option '--minutes' needs '--grant-time'");
   }

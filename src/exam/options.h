@@ -33,6 +33,7 @@ struct Options {
   std::optional<std::string> output;          // the report's file (.json: figures as JSON)
   std::optional<std::string> init_store;      // a store to create the schema in
   std::optional<std::string> publish;         // a server to publish the exam file's exam on
+  bool clear_access_code = false;             // republished without its access code
   std::optional<std::string> list_exams;      // a server whose published exams to list
   std::optional<std::string> exam_name;       // a published exam, sat from the --record server
   bool send_spooled = false;                  // send what waits for --record, and exit

@@ -28,23 +28,32 @@ constexpr ServerCall kServerCalls[] = {
 
 }  // namespace
 
-bool PostgresStore::publish(const std::string& exam_json) {
+PublishOutcome PostgresStore::publish(const std::string& exam_json) {
   json exam = json::parse(exam_json);
   std::optional<std::string> salt, hashed;
   if (exam.contains("access_code") && exam["access_code"].is_string()) {
     salt = random_uuid();
     hashed = sha256_hex(*salt + exam["access_code"].get<std::string>());
   }
+  const bool clear_code = exam.value("clear_access_code", false);
   exam.erase("access_code");
+  exam.erase("clear_access_code");
   exec(named_query(sql::postgres_store_queries, "begin"));
   try {
     const Result inserted = exec(query("publish"), {exam.dump(), salt, hashed});
-    const bool is_new = inserted.affected() == "1";
-    if (!is_new) {
-      exec(query("set_access_code"), {exam.at("exam_id").get<std::string>(), salt, hashed});
+    PublishOutcome outcome = PublishOutcome::kNew;
+    if (inserted.affected() != "1") {
+      // A copy of the exam file without its code keeps the code the room
+      // was given, unless its removal is asked for.
+      outcome = hashed       ? PublishOutcome::kCodeSetAnew
+                : clear_code ? PublishOutcome::kCodeCleared
+                             : PublishOutcome::kCodeKept;
+      if (outcome != PublishOutcome::kCodeKept) {
+        exec(query("set_access_code"), {exam.at("exam_id").get<std::string>(), salt, hashed});
+      }
     }
     exec(named_query(sql::postgres_store_queries, "commit"));
-    return is_new;
+    return outcome;
   } catch (const StoreError&) {
     PQfinish(conn_);
     conn_ = nullptr;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/publish_outcome.h"
 #include "records/store.h"
 
 // Attempts on a PostgreSQL server, through libpq. Connecting and every
@@ -37,9 +38,9 @@ class PostgresStore : public AttemptStore {
 
   // The exam server (postgres_exam_server.cpp). Publishes an exam given as
   // JSON whose keys are published_exams' columns, its access code in clear
-  // (kept salted and hashed); false when that exam id was published
-  // already, whose access code alone is then set anew.
-  bool publish(const std::string& exam_json);
+  // (kept salted and hashed), and clear_access_code true to remove a code
+  // the server holds for an exam published already.
+  PublishOutcome publish(const std::string& exam_json);
   // Every published exam, newest first: title, exam id, questions, when.
   void each_published(const std::function<void(const TextRow&)>& each_row);
   // One of the desks' or the invigilator's functions by name, its

@@ -206,13 +206,13 @@ bool write_report(const std::string& target, std::optional<std::span<const Quest
   throw Refused(take(error));
 }
 
-bool publish_exam(const std::string& target, const std::string& exam_json) {
+PublishOutcome publish_exam(const std::string& target, const std::string& exam_json) {
   char* error = nullptr;
-  int is_new = 0;
-  if (module().publish(target.c_str(), exam_json.c_str(), &is_new, &error) != QUIZ_RECORDS_OK) {
+  int outcome = 0;
+  if (module().publish(target.c_str(), exam_json.c_str(), &outcome, &error) != QUIZ_RECORDS_OK) {
     throw Refused(take(error));
   }
-  return is_new != 0;
+  return static_cast<PublishOutcome>(outcome);
 }
 
 bool list_exams(const std::string& target,

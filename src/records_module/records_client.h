@@ -11,6 +11,7 @@
 #include "exam/exam_description.h"
 #include "modules/load_module.h"
 #include "questions/question.h"
+#include "records/publish_outcome.h"
 #include "records/result_lines.h"
 
 struct quiz_recorder;
@@ -86,8 +87,8 @@ bool write_report(const std::string& target, std::optional<std::span<const Quest
                   ReportFormat format, const std::function<bool(std::string_view chunk)>& write);
 void init_store(const std::string& target);
 // --publish: the exam as JSON (published_exams' columns, access_code in
-// clear); false when it was published already. Throws Refused.
-bool publish_exam(const std::string& target, const std::string& exam_json);
+// clear, clear_access_code); what it did. Throws Refused.
+PublishOutcome publish_exam(const std::string& target, const std::string& exam_json);
 // --exams: the published exams as CSV through write; false when write
 // refused a chunk. Throws Refused.
 bool list_exams(const std::string& target,

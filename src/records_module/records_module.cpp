@@ -193,8 +193,9 @@ std::unique_ptr<PostgresStore> exam_server(const std::string& target) {
 
 }  // namespace
 
-int quiz_records_publish(const char* target, const char* exam_json, int* is_new, char** error) {
-  return guarded(error, [&] { *is_new = exam_server(target)->publish(exam_json) ? 1 : 0; });
+int quiz_records_publish(const char* target, const char* exam_json, int* outcome, char** error) {
+  return guarded(error,
+                 [&] { *outcome = static_cast<int>(exam_server(target)->publish(exam_json)); });
 }
 
 int quiz_records_list_exams(const char* target, quiz_write_fn write, void* context, char** error) {

@@ -78,10 +78,11 @@ QUIZ_RECORDS_API int quiz_records_report(const char* target, const char* bank_sh
                                          void* context, char** error);
 QUIZ_RECORDS_API int quiz_records_init_store(const char* target, char** error);
 
-// --publish: the exam (JSON whose keys are the published_exams columns, and
-// access_code in clear) kept on the server; *is_new 0 when its exam id was
-// there already. --exams: the published exams as CSV through write.
-QUIZ_RECORDS_API int quiz_records_publish(const char* target, const char* exam_json, int* is_new,
+// --publish: the exam (JSON whose keys are the published_exams columns,
+// access_code in clear, clear_access_code) kept on the server; *outcome
+// what it did, a PublishOutcome. --exams: the published exams as CSV
+// through write.
+QUIZ_RECORDS_API int quiz_records_publish(const char* target, const char* exam_json, int* outcome,
                                           char** error);
 QUIZ_RECORDS_API int quiz_records_list_exams(const char* target, quiz_write_fn write, void* context,
                                              char** error);

@@ -158,6 +158,52 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
   std::unique_ptr<QuizProcess> quiz;
 };
 
+// Publishing the exam again changes its access code only as asked, and
+// says what it did; a code both given and removed is refused in one line.
+TEST_F(ServerExamRun, RepublishingSaysWhatBecameOfTheAccessCode) {
+  std::ofstream(folder / "copy.exam")
+      << "title = " << kExam << "\ntime-limit = 20\npass-mark = 50\nbank = fire.gift\n";
+  const std::string with_code = (folder / "fire.exam").string();
+  const std::string without = (folder / "copy.exam").string();
+  const auto code_hash = [&] {
+    return fresh->in_store("SELECT coalesce(access_code_sha256, 'none') FROM published_exams");
+  };
+  const std::string first_hash = code_hash();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // the start of the line printed
+    bool same_code;
+  } cases[] = {
+      {{"--exam", without}, 0, "published already, its access code left as it was: " + kExam, true},
+      {{"--exam", with_code, "--clear-access-code"},
+       2,
+       "quiz: " + with_code +
+           ": option '--clear-access-code' removes the exam's access code, and "
+           "the file gives one\n",
+       true},
+      {{"--exam", with_code}, 0, "published already, its access code set anew: " + kExam, false},
+      {{"--exam", without, "--clear-access-code"},
+       0,
+       "published already, its access code removed: " + kExam,
+       false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--publish", fresh->target()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string before = code_hash();
+    const Outcome published = run(args);
+    EXPECT_EQ(published.status, c.status) << c.said << published.err;
+    EXPECT_EQ((c.status == 0 ? published.out : published.err).rfind(c.said, 0), 0u)
+        << published.out << published.err;
+    EXPECT_EQ(code_hash() == before, c.same_code) << c.said;
+  }
+  EXPECT_NE(first_hash, "none");
+  EXPECT_EQ(code_hash(), "none");
+  EXPECT_EQ(run({"--clear-access-code", "--exam", without}).err,
+            "quiz: option '--clear-access-code' needs '--publish' (see quiz --help)\n");
+}
+
 TEST_F(ServerExamRun, SatFromADeskRoleWithTheServerStoppedMidExam) {
   // The desk's role reads no key and keeps no result of its own making.
   const std::string as_desk = "env -u PGPASSWORD PGUSER=" + role +

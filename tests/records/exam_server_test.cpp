@@ -134,7 +134,7 @@ class ExamServer : public ::testing::Test {
 // A desk reads no table and writes none; the key reaches it only in a
 // result of an exam that shows answers.
 TEST_F(ExamServer, ADeskRoleCallsItsFunctionsAndTouchesNoTable) {
-  ASSERT_TRUE(admin_store->publish(exam_json(first_id, "50").dump()));
+  ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
   for (const std::string& sql : {
            std::string("SELECT questions FROM published_exams"),
            std::string("SELECT * FROM sittings"),
@@ -164,7 +164,7 @@ TEST_F(ExamServer, ADeskRoleCallsItsFunctionsAndTouchesNoTable) {
 TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
   json exam = exam_json(first_id, "50");
   exam["attempts"] = 1;
-  ASSERT_TRUE(admin_store->publish(exam.dump()));
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
   const char* const tables[] = {"attempts",        "answers",     "published_exams", "sittings",
                                 "sitting_choices", "time_grants", "room_actions",    "quiz_schema"};
   const struct {
@@ -220,7 +220,7 @@ TEST_F(ExamServer, EveryFunctionIsPinnedAndNoneIsEveryones) {
 // choice sent again with an older number leaves the later one; a second
 // submit returns the same result and keeps one attempt.
 TEST_F(ExamServer, TheServerScoresByItsOwnKeyAndKeepsOneAttempt) {
-  ASSERT_TRUE(admin_store->publish(exam_json(first_id, "50").dump()));
+  ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
   const std::string id = begin("Ada")["attempt_id"];
   ASSERT_TRUE(choose(id, 0, 0, 1).ok);
   ASSERT_TRUE(choose(id, 1, 1, 3).ok);
@@ -251,7 +251,7 @@ TEST_F(ExamServer, TheServerScoresByItsOwnKeyAndKeepsOneAttempt) {
 // server's owner holds, a choice is refused and the submit counts what came
 // before, ended by time.
 TEST_F(ExamServer, AChoiceAfterTheServersDeadlineIsRefused) {
-  ASSERT_TRUE(admin_store->publish(exam_json(first_id, std::nullopt).dump()));
+  ASSERT_EQ(admin_store->publish(exam_json(first_id, std::nullopt).dump()), PublishOutcome::kNew);
   const json sitting = begin("Ada");
   const std::string id = sitting["attempt_id"];
   EXPECT_GT(sitting["ms_left"].get<long long>(), 9 * 60 * 1000);
@@ -279,7 +279,7 @@ TEST_F(ExamServer, AChoiceAfterTheServersDeadlineIsRefused) {
 TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   json exam = exam_json(first_id, "50");
   exam["attempts"] = 1;
-  ASSERT_TRUE(admin_store->publish(exam.dump()));
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM published_exams"
                             " WHERE access_code_sha256 IS NOT NULL"
                             " AND position('ember' IN access_code_sha256) = 0"),
@@ -303,8 +303,19 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   const std::string second_id(64, '2');
   exam = exam_json(second_id, "75");
   exam["access_code"] = "cinder-7";
-  ASSERT_TRUE(admin_store->publish(exam.dump()));
-  EXPECT_FALSE(admin_store->publish(exam.dump()));  // the same version: kept once
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
+  // The same version is kept once; a copy of its file without the code
+  // leaves the room's code as it was, unless asked to remove it.
+  EXPECT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kCodeSetAnew);
+  exam.erase("access_code");
+  EXPECT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kCodeKept);
+  EXPECT_EQ(as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Bo', NULL, 'd')").value,
+            "The access code is not right.");
+  exam["clear_access_code"] = true;
+  EXPECT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kCodeCleared);
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM published_exams WHERE exam_id = '" + second_id +
+                            "' AND access_code_sha256 IS NULL"),
+            "1");
   submit(begin("Ada", "cinder-7")["attempt_id"]);
   EXPECT_EQ(fresh->in_store("SELECT string_agg(exam_id || ' ' || coalesce(pass_mark, '-'), ','"
                             " ORDER BY finished_at) FROM attempts"),
@@ -333,7 +344,7 @@ class ExamRoom : public ExamServer {
     invigilator = PQconnectdb(
         ("dbname=" + database + " user=" + invigilator_role + " password=room-password").c_str());
     ASSERT_EQ(PQstatus(invigilator), CONNECTION_OK) << PQerrorMessage(invigilator);
-    ASSERT_TRUE(admin_store->publish(exam_json(first_id, "50").dump()));
+    ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
   }
   void TearDown() override {
     if (invigilator != nullptr) PQfinish(invigilator);
@@ -406,7 +417,7 @@ TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {
   json exam = exam_json(std::string(64, '3'), "50");
   exam["title"] = "Untimed drill";
   exam["time_limit"] = nullptr;
-  ASSERT_TRUE(admin_store->publish(exam.dump()));
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
   const Called begun =
       as_desk("SELECT quiz_begin_sitting('Untimed drill', 'Ada', 'ember-42', 'desk-1')");
   ASSERT_TRUE(begun.ok) << begun.value;
@@ -500,7 +511,7 @@ TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
   json untimed = exam_json(std::string(64, '3'), std::nullopt);
   untimed["title"] = "Open book";
   untimed.erase("time_limit");
-  ASSERT_TRUE(admin_store->publish(untimed.dump()));
+  ASSERT_EQ(admin_store->publish(untimed.dump()), PublishOutcome::kNew);
   const Called no_limit = as_invigilator("SELECT quiz_grant_time('Open book', 'Ada', 5, NULL)");
   EXPECT_EQ(no_limit.value, "The exam \"Open book\" has no time limit.");
   EXPECT_EQ(fresh->in_store("SELECT string_agg(action || ' ' || minutes || ' ' ||"
