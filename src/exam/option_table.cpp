@@ -26,6 +26,14 @@ Fault name_value(std::optional<std::string>& field, const std::string& value) {
   return std::nullopt;
 }
 
+// A person's or a desk's name: tidied, and refused if it could pass for another.
+Fault person_value(std::optional<std::string>& field, const std::string& value) {
+  std::string name = tidied_name(value);
+  if (const auto fault = person_name_fault(name)) return ": the name " + *fault;
+  field = std::move(name);
+  return std::nullopt;
+}
+
 Fault format_value(std::optional<BankFormat>& field, const std::string& value) {
   field = bank_format_named(value);
   if (!field) return "needs gift, aiken, json or moodlexml, not '" + value + "'";
@@ -66,7 +74,7 @@ const OptionRow kOptions[] = {
     {"candidate", "NAME", false,
      "the test-taker's name; without it, --record and\n"
      "--certificate ask for it on the first screen",
-     [](Options& o, const std::string& v) { return name_value(o.candidate, v); },
+     [](Options& o, const std::string& v) { return person_value(o.candidate, v); },
      [](const Options& o) { return o.candidate.has_value(); }},
     {"export-results", "TARGET", false,
      "write the attempts TARGET holds to standard\n"
@@ -131,7 +139,7 @@ const OptionRow kOptions[] = {
     {"desk", "NAME", true,
      "this desk's name in the exam room (without it,\n"
      "the computer's host name)",
-     [](Options& o, const std::string& v) { return name_value(o.desk, v); },
+     [](Options& o, const std::string& v) { return person_value(o.desk, v); },
      [](const Options& o) { return o.desk.has_value(); }},
     {"room", "TARGET", false,
      "show the exam room of the PostgreSQL server\n"

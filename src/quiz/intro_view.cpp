@@ -138,12 +138,12 @@ std::string IntroView::access_code() const {
 
 // The name typed (empty when none is asked for), unless a name was asked
 // for and none that can be kept was typed. It is kept as typed, but for
-// the blanks around it.
+// the blanks around it and runs of spaces within.
 std::optional<std::string> IntroView::accepted_candidate_name() {
   std::string name;
   if (hooks_.ask_candidate_name && name_entry_) {
-    name = std::string(trim_blanks(kit_.tk.call(*name_entry_, "get").str()));
-    if (const auto fault = candidate_name_fault(name)) {
+    name = tidied_name(kit_.tk.call(*name_entry_, "get").str());
+    if (const auto fault = person_name_fault(name)) {
       const std::string message =
           name.empty() ? "Please type your name to start." : "Your name " + *fault + ".";
       kit_.tk.call(*name_message_, "configure", "-text", message);
@@ -173,7 +173,7 @@ void IntroView::show_start_refusal(const std::string& line) {
 // one candidate's sitting never goes on under another's hands.
 void IntroView::resume_offered() {
   if (hooks_.ask_candidate_name && name_entry_) {
-    const std::string typed(trim_blanks(kit_.tk.call(*name_entry_, "get").str()));
+    const std::string typed = tidied_name(kit_.tk.call(*name_entry_, "get").str());
     if (typed != hooks_.resume_offer->candidate) {
       kit_.tk.call(*name_message_, "configure", "-text",
                    "This exam was begun by " + hooks_.resume_offer->candidate +

@@ -15,6 +15,7 @@
 #include "records/sha256.h"
 #include "records/store.h"
 #include "report/item_analysis.h"
+#include "text/control_characters.h"
 
 struct quiz_recorder {
   AttemptKeeper recorder;
@@ -220,7 +221,17 @@ int quiz_records_room(const char* target, int format, quiz_write_fn write, void*
   };
   const int code = guarded(error, [&] {
     const auto server = exam_server(target);
-    const auto each = [&](const EachRow& row) { server->each_room_sitting(row); };
+    // Names and titles reach the invigilator's terminal and window as text
+    // to read, never as commands to it or as a row reordered.
+    const auto each = [&](const EachRow& row) {
+      server->each_room_sitting([&](const AttemptStore::TextRow& cells) {
+        AttemptStore::TextRow shown;
+        for (const auto& cell : cells) {
+          shown.push_back(cell ? std::optional(escape_listing_cell(*cell)) : std::nullopt);
+        }
+        row(shown);
+      });
+    };
     if (format == QUIZ_ROOM_CSV) return write_room_csv(each, sink);
     nlohmann::json sittings = nlohmann::json::array();
     constexpr const char* kKeys[] = {

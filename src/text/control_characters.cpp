@@ -49,6 +49,27 @@ std::string escape_controls(std::string_view text, bool keep_line_breaks) {
   return out;
 }
 
+std::string escape_listing_cell(std::string_view text) {
+  const std::string escaped = escape_controls(text, false);
+  std::string out;
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (i + 2 < escaped.size() && escaped[i] == '\xE2') {
+      const auto second = static_cast<unsigned char>(escaped[i + 1]);
+      const auto third = static_cast<unsigned char>(escaped[i + 2]);
+      const bool override_or_embedding = second == 0x80 && third >= 0xAA && third <= 0xAE;
+      const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+      if (override_or_embedding || isolate) {
+        out += hex_escape("\\u%04x", 0x2000u + ((second & 0x3Fu) << 6) + (third & 0x3Fu));
+        i += 2;
+        continue;
+      }
+    }
+    out += escaped[i];
+  }
+  return out;
+}
+
 bool has_control_or_line_break(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);

@@ -16,6 +16,12 @@ std::string one_line(std::string_view text);
 // a C1 character. Line feeds and tabs stay when keep_line_breaks is true.
 std::string escape_controls(std::string_view text, bool keep_line_breaks);
 
+// One cell of a listing a person reads (the exam room's window, its CSV on
+// a terminal): escape_controls with line breaks escaped too, and the
+// direction overrides, embeddings and isolates (U+202A to U+202E, U+2066 to
+// U+2069), which would reorder the cells around it, written as \u202e.
+std::string escape_listing_cell(std::string_view text);
+
 // Whether the text holds a control character (C0, DEL or C1; line breaks
 // and tabs included) or U+2028/U+2029, the line and paragraph separators.
 // Only meaningful on valid UTF-8.

@@ -452,6 +452,23 @@ TEST_F(ServerExamRun, SendSpooledSendsAnExamServersJournal) {
             "sent 0\n");
 }
 
+// A sitting kept before names were checked (its candidate and desk hold a
+// terminal's commands and a direction override) is listed as text to read.
+TEST_F(ServerExamRun, TheRoomsListingEscapesWhatANameCouldDoToATerminal) {
+  fresh->in_store("SELECT quiz_begin_sitting('" + kExam + "', 'Ada', 'ember-42', 'desk-1')");
+  fresh->in_store(
+      "UPDATE sittings SET candidate = E'Ada\\x1b]52;c;b3duZWQ=\\x07\\x1b[2J',"
+      " desk = E'desk\\u202e1-\\nrow'");
+  const Outcome listed = run_without_display(
+      {"--room", fresh->target(), "--once"},
+      {"PGUSER=" + invigilator, "PGPASSFILE=" + (folder / "room-pgpass").string(), "PGPASSWORD"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find(",Ada\\x1b]52;c;b3duZWQ=\\x07\\x1b[2J,desk\\u202e1-\\x0arow,"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+}
+
 // The room: desk A dies at question 12 and goes silent in the room; the
 // invigilator releases its sitting; the candidate takes it up at desk B with
 // the 12 answers and the time the server counts; extra time granted then

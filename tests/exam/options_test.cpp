@@ -29,8 +29,7 @@ TEST(Options, LongOptionsWithTheirValues) {
   // Names are counted in characters, not bytes; marks of any script are fine.
   std::string long_name;
   for (int i = 0; i < 200; ++i) long_name += "李";
-  for (const std::string& name :
-       {std::string(200, 'a'), long_name, std::string("Zoë Ørsted \u202Eevil")}) {
+  for (const std::string& name : {std::string(200, 'a'), long_name, std::string("Zoë Ørsted")}) {
     EXPECT_EQ(parse({"--candidate", name}).candidate, name);
   }
   for (const int minutes : {1, 40, 600}) {
@@ -43,6 +42,46 @@ TEST(Options, LongOptionsWithTheirValues) {
   const Options report = parse({"--report", "service=exams", "--output", "r.json"});
   EXPECT_EQ(report.report, "service=exams");
   EXPECT_EQ(report.output, "r.json");
+}
+
+// Two people, or two desks, are never told apart by what cannot be seen:
+// blanks around a name go, runs of spaces become one, and characters that
+// make one name pass for another are refused. Joiners are spelling.
+TEST(Options, APersonsOrADesksNameCannotPassForAnother) {
+  const char* const look_alike =
+      "the name holds an invisible character, a direction control or a no-break space";
+  const struct {
+    std::string given;
+    std::optional<std::string> kept;  // none: refused with look_alike
+  } cases[] = {
+      {"  Ada   Lovelace ", "Ada Lovelace"},
+      {"Ada\u00A0Lovelace", std::nullopt},   // no-break space
+      {"Ada Lovelace\u202F", std::nullopt},  // narrow no-break space
+      {"Ada\u200BLovelace", std::nullopt},   // zero-width space
+      {"\uFEFFAda", std::nullopt},           // byte order mark
+      {"Ada\u00ADLovelace", std::nullopt},   // soft hyphen
+      {"\u202EecalevoL adA", std::nullopt},  // right-to-left override
+      {"Ada \u2066x\u2069", std::nullopt},   // isolates
+      {"Ada\u200FLovelace", std::nullopt},   // right-to-left mark
+      {"\u0645\u06CC\u200C\u0631\u0636\u0627", "\u0645\u06CC\u200C\u0631\u0636\u0627"},
+      {"\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937"},
+  };
+  for (const auto& c : cases) {
+    for (const char* option : {"--candidate", "--desk"}) {
+      SCOPED_TRACE(std::string(option) + " " + c.given);
+      if (c.kept) {
+        const Options o = parse({option, c.given});
+        EXPECT_EQ(option == std::string("--desk") ? o.desk : o.candidate, c.kept);
+      } else {
+        try {
+          parse({option, c.given});
+          ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+          EXPECT_EQ(e.what(), "option '" + std::string(option) + "': " + look_alike);
+        }
+      }
+    }
+  }
 }
 
 TEST(Options, BadCommandLinesNameTheirFault) {

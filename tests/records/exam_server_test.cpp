@@ -216,6 +216,44 @@ TEST_F(ExamServer, EveryFunctionIsPinnedAndNoneIsEveryones) {
             "none");
 }
 
+// The server keeps a name in one form: a name that only looks like another
+// is the same candidate, or refused; so is a desk's name.
+TEST_F(ExamServer, NamesThatLookAlikeAreOneCandidateOrRefused) {
+  json exam = exam_json(first_id, "50");
+  exam["attempts"] = 1;
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
+  const json sitting = begin("  Zo\u0065\u0308   Lovelace ");  // e + combining diaeresis
+  EXPECT_EQ(sitting["candidate"], "Zo\u00EB Lovelace");
+  submit(sitting["attempt_id"]);
+  const std::string refused_look_alike =
+      "holds a control or invisible character, a direction control or a no-break space.";
+  const struct {
+    std::string who, desk;
+    std::string said;
+  } cases[] = {
+      {"Zo\u00EB Lovelace", "desk-1",
+       "Zo\u00EB Lovelace has 1 finished attempt of this exam, and it allows 1: it cannot be sat "
+       "again."},
+      {"Zo\u00EB  Lovelace ", "desk-1",
+       "Zo\u00EB Lovelace has 1 finished attempt of this exam, and it allows 1: it cannot be sat "
+       "again."},
+      {"Zo\u00EB\u00A0Lovelace", "desk-1", "A candidate's name " + refused_look_alike},
+      {"Zo\u00EB\u200BLovelace", "desk-1", "A candidate's name " + refused_look_alike},
+      {"\u202EZo\u00EB Lovelace", "desk-1", "A candidate's name " + refused_look_alike},
+      {"Ada", "desk\u202E-1", "The desk's name " + refused_look_alike},
+      {"Ada", "desk\x1b]0;title\x07", "The desk's name " + refused_look_alike},
+      {"Ada", "desk-1\n", "The desk's name " + refused_look_alike},
+      {"   ", "desk-1", "A candidate's name is needed."},
+  };
+  for (const auto& c : cases) {
+    const Called begun = as_desk("SELECT quiz_begin_sitting($1, $2, 'ember-42', $3)",
+                                 {"Fire safety 2027", c.who, c.desk});
+    EXPECT_EQ(begun.state, "QZ001") << c.who;
+    EXPECT_EQ(begun.value, c.said) << c.who;
+  }
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM sittings"), "1");
+}
+
 // The score is the server's own count: right, wrong, right, nothing; a
 // choice sent again with an older number leaves the later one; a second
 // submit returns the same result and keeps one attempt.

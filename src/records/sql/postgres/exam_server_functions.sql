@@ -20,6 +20,29 @@ CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS public.publish
     RETURN e;
   END $$;
 
+-- A candidate's or a desk's name as the server keeps it: NFC, the blanks
+-- around it gone, runs of spaces made one; refused if it holds what would
+-- let it pass for another name (control, invisible and direction characters,
+-- no-break spaces; the joiners U+200C and U+200D are spelling). The desk
+-- holds names to the same rules.
+CREATE OR REPLACE FUNCTION quiz_clean_name(given text, what text) RETURNS text
+    LANGUAGE plpgsql IMMUTABLE SET search_path = public, pg_temp AS $$
+  DECLARE
+    cleaned text := normalize(regexp_replace(btrim(given, ' '), ' {2,}', ' ', 'g'), NFC);
+  BEGIN
+    IF cleaned IS NULL OR cleaned = '' THEN
+      RAISE EXCEPTION '% is needed.', what USING ERRCODE = 'QZ001';
+    END IF;
+    IF cleaned ~ '[[:cntrl:]\u0080-\u009F\u00A0\u00AD\u061C\u180E\u2007\u200B\u200E\u200F\u2028-\u202F\u2060\u2066-\u2069\uFEFF]' THEN
+      RAISE EXCEPTION '% holds a control or invisible character, a direction control or a no-break space.',
+        what USING ERRCODE = 'QZ001';
+    END IF;
+    IF length(cleaned) > 200 THEN
+      RAISE EXCEPTION '% is longer than 200 characters.', what USING ERRCODE = 'QZ001';
+    END IF;
+    RETURN cleaned;
+  END $$;
+
 CREATE OR REPLACE FUNCTION quiz_ms_left(s public.sittings) RETURNS bigint
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
   SELECT CASE WHEN s.released_at IS NOT NULL THEN s.paused_ms
@@ -124,9 +147,9 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     shuffled boolean := e.shuffle IN ('questions', 'both') OR e.draw IS NOT NULL;
     options_shuffled boolean := e.shuffle IN ('options', 'both');
   BEGIN
-    IF who IS NULL OR btrim(who) = '' OR length(who) > 200 OR who ~ '[[:cntrl:]]' THEN
-      RAISE EXCEPTION 'A candidate''s name is needed.' USING ERRCODE = 'QZ001';
-    END IF;
+    who := quiz_clean_name(who, 'A candidate''s name');
+    desk_name := CASE WHEN btrim(coalesce(desk_name, '')) <> ''  -- a desk may have no name
+                      THEN quiz_clean_name(desk_name, 'The desk''s name') END;
     IF e.access_code_sha256 IS NOT NULL AND (code IS NULL OR
        encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex')
          <> e.access_code_sha256) THEN
@@ -368,9 +391,7 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
     IF e.time_limit IS NULL THEN
       RAISE EXCEPTION 'The exam "%" has no time limit.', e.title USING ERRCODE = 'QZ001';
     END IF;
-    IF who IS NULL OR btrim(who) = '' THEN
-      RAISE EXCEPTION 'A candidate''s name is needed.' USING ERRCODE = 'QZ001';
-    END IF;
+    who := quiz_clean_name(who, 'A candidate''s name');
     SELECT s2.* INTO s FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
      WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
      ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
@@ -455,7 +476,8 @@ CREATE OR REPLACE FUNCTION quiz_room()
 
 -- PostgreSQL lets anyone execute a new function: these, no one but
 -- their owner, until the desks' role is granted its own.
-REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_published(text), quiz_ms_left(sittings),
+REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_published(text),
+  quiz_ms_left(sittings),
   quiz_shown_questions(published_exams, sittings), quiz_exam(text),
   quiz_sitting_json(sittings), quiz_held_sitting(uuid),
   quiz_take_up_sitting(sittings, text), quiz_begin_sitting(text, text, text, text),
