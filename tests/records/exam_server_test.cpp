@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "attempt/uuid.h"
+#include "command_output.h"
 #include "records/postgres_store.h"
 #include "store_fixture.h"
 
@@ -179,7 +180,7 @@ TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
       std::snprintf(sql, sizeof sql, round.make, table);
       ASSERT_TRUE(as_desk(sql).ok) << sql;
     }
-    const std::string id = begin(round.candidate)["attempt_id"];
+    const std::string id = begin(round.candidate)["handle"];
     for (int position = 0; position < 4; ++position) {
       ASSERT_TRUE(choose(id, position, 0, position + 1).ok);
     }
@@ -216,6 +217,32 @@ TEST_F(ExamServer, EveryFunctionIsPinnedAndNoneIsEveryones) {
             "none");
 }
 
+// The handle a desk holds its sitting by is its own secret: the attempt id
+// the room lists opens nothing, and the server keeps the handle hashed. A
+// choice numbered far past the desk's last cannot pin itself against later ones.
+TEST_F(ExamServer, OnlyTheDeskThatBeganASittingHoldsIt) {
+  ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
+  const json sitting = begin("Ada");
+  const std::string id = sitting["attempt_id"], handle = sitting["handle"];
+  ASSERT_NE(handle, id);
+  for (const std::string& sql :
+       {std::string("SELECT quiz_record_choice($1, 0, 0, 1)"),
+        std::string("SELECT quiz_sitting($1)"), std::string("SELECT quiz_heartbeat($1)"),
+        std::string("SELECT quiz_submit($1, false)")}) {
+    const Called called = as_desk(sql, {id});
+    EXPECT_EQ(called.value, "The server holds no such sitting.") << sql;
+  }
+  const std::string dump = command_output("pg_dump --data-only -d " + database);
+  EXPECT_NE(dump.find(id), std::string::npos);
+  EXPECT_EQ(dump.find(handle), std::string::npos) << "the handle is kept in clear";
+
+  EXPECT_EQ(choose(handle, 0, 0, 1001).value,
+            "The choice's number is past any the desk could have given.");
+  ASSERT_TRUE(choose(handle, 0, 0, 1000).ok);
+  ASSERT_TRUE(choose(handle, 0, 1, 1001).ok);
+  EXPECT_EQ(submit(handle)["answers"][0]["chosen"], 1);
+}
+
 // The server keeps a name in one form: a name that only looks like another
 // is the same candidate, or refused; so is a desk's name.
 TEST_F(ExamServer, NamesThatLookAlikeAreOneCandidateOrRefused) {
@@ -224,7 +251,7 @@ TEST_F(ExamServer, NamesThatLookAlikeAreOneCandidateOrRefused) {
   ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
   const json sitting = begin("  Zo\u0065\u0308   Lovelace ");  // e + combining diaeresis
   EXPECT_EQ(sitting["candidate"], "Zo\u00EB Lovelace");
-  submit(sitting["attempt_id"]);
+  submit(sitting["handle"]);
   const std::string refused_look_alike =
       "holds a control or invisible character, a direction control or a no-break space.";
   const struct {
@@ -259,7 +286,7 @@ TEST_F(ExamServer, NamesThatLookAlikeAreOneCandidateOrRefused) {
 // submit returns the same result and keeps one attempt.
 TEST_F(ExamServer, TheServerScoresByItsOwnKeyAndKeepsOneAttempt) {
   ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
-  const std::string id = begin("Ada")["attempt_id"];
+  const std::string id = begin("Ada")["handle"];
   ASSERT_TRUE(choose(id, 0, 0, 1).ok);
   ASSERT_TRUE(choose(id, 1, 1, 3).ok);
   ASSERT_TRUE(choose(id, 1, 0, 2).ok);  // older: ignored
@@ -291,7 +318,7 @@ TEST_F(ExamServer, TheServerScoresByItsOwnKeyAndKeepsOneAttempt) {
 TEST_F(ExamServer, AChoiceAfterTheServersDeadlineIsRefused) {
   ASSERT_EQ(admin_store->publish(exam_json(first_id, std::nullopt).dump()), PublishOutcome::kNew);
   const json sitting = begin("Ada");
-  const std::string id = sitting["attempt_id"];
+  const std::string id = sitting["handle"];
   EXPECT_GT(sitting["ms_left"].get<long long>(), 9 * 60 * 1000);
   EXPECT_LE(sitting["ms_left"].get<long long>(), 10 * 60 * 1000);
   ASSERT_TRUE(choose(id, 0, 0, 1).ok);
@@ -332,7 +359,7 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   EXPECT_EQ(unknown.value, "No exam named \"Fire drill\" is published on the server.");
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM sittings"), "0");
 
-  submit(begin("Ada")["attempt_id"]);
+  submit(begin("Ada")["handle"]);
   const Called again =
       as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', 'ember-42', 'd')");
   EXPECT_EQ(again.value,
@@ -354,7 +381,7 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM published_exams WHERE exam_id = '" + second_id +
                             "' AND access_code_sha256 IS NULL"),
             "1");
-  submit(begin("Ada", "cinder-7")["attempt_id"]);
+  submit(begin("Ada", "cinder-7")["handle"]);
   EXPECT_EQ(fresh->in_store("SELECT string_agg(exam_id || ' ' || coalesce(pass_mark, '-'), ','"
                             " ORDER BY finished_at) FROM attempts"),
             first_id + " 50," + second_id + " 75");
@@ -459,9 +486,9 @@ TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {
   const Called begun =
       as_desk("SELECT quiz_begin_sitting('Untimed drill', 'Ada', 'ember-42', 'desk-1')");
   ASSERT_TRUE(begun.ok) << begun.value;
-  const std::string id = json::parse(begun.value)["attempt_id"];
-  ASSERT_TRUE(choose(id, 0, 0, 1).ok);
-  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, NULL)", {id}).ok);
+  const json sitting = json::parse(begun.value);
+  ASSERT_TRUE(choose(sitting["handle"], 0, 0, 1).ok);
+  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, NULL)", {sitting["attempt_id"]}).ok);
   clock_ahead("2 hours");
   const Called taken =
       as_desk("SELECT quiz_begin_sitting('Untimed drill', 'Ada', 'ember-42', 'desk-2')");
@@ -481,8 +508,8 @@ TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {
 TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
   const json sitting = begin("Ada");
   const std::string id = sitting["attempt_id"];
-  EXPECT_EQ(sitting["handle"], id);
-  for (int q = 0; q < 3; ++q) ASSERT_TRUE(choose(id, q, 1, q + 1).ok);
+  const std::string first_handle = sitting["handle"];
+  for (int q = 0; q < 3; ++q) ASSERT_TRUE(choose(first_handle, q, 1, q + 1).ok);
   clock_ahead("46 seconds");
   EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|3|4|silent"}));
   clock_ahead("4 minutes");
@@ -490,7 +517,7 @@ TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
   EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|3|4|released"}));
   // Paused at what was left when last heard: 10 minutes less a moment.
   EXPECT_GE(seconds_left(id), 590);
-  const Called late = choose(id, 3, 0, 4);
+  const Called late = choose(first_handle, 3, 0, 4);
   EXPECT_EQ(late.state, "QZ002") << late.value;
 
   clock_ahead("10 minutes");  // however long the move takes
@@ -500,13 +527,13 @@ TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
   const json moved = json::parse(taken.value);
   EXPECT_EQ(moved["attempt_id"], id);
   const std::string handle = moved["handle"];
-  EXPECT_NE(handle, id);
+  EXPECT_NE(handle, first_handle);
   EXPECT_EQ(moved["choices"].size(), 3u);
   EXPECT_EQ(moved["sequence"], 3);
   EXPECT_GE(moved["ms_left"].get<long long>(), 590 * 1000);
   EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-2|3|4|sitting"}));
 
-  const Called old_desk = choose(id, 3, 0, 9);
+  const Called old_desk = choose(first_handle, 3, 0, 9);
   EXPECT_EQ(old_desk.state, "QZ002");
   EXPECT_EQ(old_desk.value, "The invigilator moved this sitting to another desk.");
   ASSERT_TRUE(choose(handle, 0, 0, 4).ok) << "a later choice at the new desk replaces one";
@@ -534,7 +561,7 @@ TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
   EXPECT_EQ(json::parse(as_invigilator("SELECT quiz_grant_time('Fire safety 2027', 'Ada', 3, '')")
                             .value)["attempt_id"],
             id);
-  const Called beat = as_desk("SELECT quiz_heartbeat($1)", {id});
+  const Called beat = as_desk("SELECT quiz_heartbeat($1)", {sitting["handle"]});
   ASSERT_TRUE(beat.ok) << beat.value;
   EXPECT_GT(json::parse(beat.value)["ms_left"].get<long long>(), (18 * 60 - 10) * 1000);
   EXPECT_LE(json::parse(beat.value)["ms_left"].get<long long>(), 18 * 60 * 1000);
@@ -563,15 +590,16 @@ TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
 // result; a finished sitting can be neither ended nor released again. A
 // sitting past its deadline that no desk submitted shows as over time.
 TEST_F(ExamRoom, AnEndedSittingAndOneOverTime) {
-  const std::string id = begin("Ada")["attempt_id"];
-  ASSERT_TRUE(choose(id, 0, 0, 1).ok);
+  const json sitting = begin("Ada");
+  const std::string id = sitting["attempt_id"], handle = sitting["handle"];
+  ASSERT_TRUE(choose(handle, 0, 0, 1).ok);
   const Called ended = as_invigilator("SELECT quiz_end_sitting($1, 'left the room')", {id});
   ASSERT_TRUE(ended.ok) << ended.value;
   EXPECT_EQ(json::parse(ended.value)["ended_by"], "invigilator");
   EXPECT_EQ(json::parse(ended.value)["score"], 1);
   EXPECT_FALSE(json::parse(ended.value).contains("key")) << "the key is no invigilator's";
-  EXPECT_EQ(json::parse(as_desk("SELECT quiz_heartbeat($1)", {id}).value)["submitted"], true);
-  EXPECT_EQ(submit(id)["ended_by"], "invigilator");
+  EXPECT_EQ(json::parse(as_desk("SELECT quiz_heartbeat($1)", {handle}).value)["submitted"], true);
+  EXPECT_EQ(submit(handle)["ended_by"], "invigilator");
   for (const std::string call : {"quiz_end_sitting", "quiz_release"}) {
     const Called again = as_invigilator("SELECT " + call + "($1, NULL)", {id});
     EXPECT_EQ(again.value, "The sitting " + id + " is finished already.") << call;

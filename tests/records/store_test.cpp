@@ -932,8 +932,8 @@ TEST(StoreUpgrade, AnExamServerOfSchema6IsUpgradedWithItsSittings) {
       server.call_server_function("begin", {"Fire", "Ada", std::nullopt, "desk"}))["attempt_id"];
   fresh.in_store(R"(DROP TABLE room_actions, time_grants;
     DROP INDEX sittings_by_start, sittings_open;
-    ALTER TABLE sittings DROP COLUMN handle, DROP COLUMN released_at, DROP COLUMN paused_ms,
-      DROP COLUMN former_handles;
+    ALTER TABLE sittings DROP COLUMN handle_sha256, DROP COLUMN released_at,
+      DROP COLUMN paused_ms, DROP COLUMN former_handle_sha256s;
     UPDATE quiz_schema SET version = 6)");
   server.create_schema();  // --init-store
   EXPECT_EQ(
@@ -1122,13 +1122,13 @@ TEST(StoreUpgrade, ThePostgresFilesRunByPsqlMakeTheProgramsSchema) {
   FreshStore by_hand(FreshStore::Kind::kPostgres);
   std::string files;
   for (const char* name : {"tables", "schema_4_checks", "schema_5_exams", "schema_6_exam_server",
-                           "schema_7_room", "store_functions", "exam_server_functions"}) {
+                           "schema_7_room", "schema_8_handles", "store_functions", "exam_server_functions"}) {
     files += std::string(" -f " QUIZ_SQL "/postgres/") + name + ".sql";
   }
   ASSERT_EQ(command_output("psql -q -X -v ON_ERROR_STOP=1 -d '" + by_hand.target() + "'" + files +
                            " 2>&1 && echo applied"),
             "applied\n");
-  by_hand.in_store("INSERT INTO quiz_schema (version) VALUES (7)");
+  by_hand.in_store("INSERT INTO quiz_schema (version) VALUES (8)");
   EXPECT_EQ(postgres_schema_of(by_hand), postgres_schema_of(made));
 }
 

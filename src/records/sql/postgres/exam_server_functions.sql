@@ -77,10 +77,16 @@ CREATE OR REPLACE FUNCTION quiz_exam(exam_name text) RETURNS json
       'access_code', e.access_code_sha256 IS NOT NULL);
   END $$;
 
-CREATE OR REPLACE FUNCTION quiz_sitting_json(s public.sittings) RETURNS json
+-- A desk's handle as the server keeps it: a random uuid needs no salt.
+CREATE OR REPLACE FUNCTION quiz_handle_sha256(desk_handle uuid) RETURNS text
+  LANGUAGE sql IMMUTABLE SET search_path = public, pg_temp AS $$
+  SELECT encode(sha256(convert_to(desk_handle::text, 'UTF8')), 'hex') $$;
+
+-- The sitting as its desk has it, with the handle the desk holds it by.
+CREATE OR REPLACE FUNCTION quiz_sitting_json(s public.sittings, desk_handle uuid) RETURNS json
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
   SELECT json_build_object(
-    'attempt_id', s.attempt_id, 'handle', s.handle, 'exam_id', e.exam_id, 'exam', e.title,
+    'attempt_id', s.attempt_id, 'handle', desk_handle, 'exam_id', e.exam_id, 'exam', e.title,
     'candidate', s.candidate, 'ms_left', quiz_ms_left(s),
     'submitted', s.submitted_at IS NOT NULL,
     'sequence', (SELECT coalesce(max(c.seq), 0) FROM public.sitting_choices c
@@ -98,9 +104,11 @@ CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS public.si
   DECLARE
     s public.sittings;
   BEGIN
-    SELECT * INTO s FROM public.sittings WHERE handle = desk_handle FOR UPDATE;
+    SELECT * INTO s FROM public.sittings
+     WHERE handle_sha256 = quiz_handle_sha256(desk_handle) FOR UPDATE;
     IF NOT FOUND AND EXISTS (SELECT 1 FROM public.sittings
-                              WHERE desk_handle = ANY (former_handles)) THEN
+                              WHERE quiz_handle_sha256(desk_handle) = ANY (former_handle_sha256s))
+    THEN
       RAISE EXCEPTION 'The invigilator moved this sitting to another desk.'
         USING ERRCODE = 'QZ002';
     END IF;
@@ -122,15 +130,17 @@ CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_n
   DECLARE
     now timestamptz := quiz_now();
     s public.sittings;
+    new_handle uuid := gen_random_uuid();
   BEGIN
     UPDATE public.sittings
-       SET former_handles = former_handles || handle, handle = gen_random_uuid(),
+       SET former_handle_sha256s = former_handle_sha256s || handle_sha256,
+           handle_sha256 = quiz_handle_sha256(new_handle),
            desk = left(desk_name, 200), last_heard = now, released_at = NULL,
            deadline = CASE WHEN paused_ms IS NULL THEN NULL
                       ELSE now + make_interval(secs => paused_ms / 1000.0) END,
            paused_ms = NULL
      WHERE attempt_id = released.attempt_id RETURNING * INTO s;
-    RETURN quiz_sitting_json(s);
+    RETURN quiz_sitting_json(s, new_handle);
   END $$;
 
 -- A sitting begins: the order drawn here, the deadline by the server's clock.
@@ -141,6 +151,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     e public.published_exams := quiz_published(exam_name);
     s public.sittings;
     released public.sittings;
+    new_handle uuid;
     finished bigint;
     granted int;
     bank_size int := jsonb_array_length(e.questions);
@@ -172,8 +183,9 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
       END IF;
     END IF;
     s.attempt_id := gen_random_uuid();
-    s.handle := s.attempt_id;
-    s.former_handles := '{}';
+    new_handle := gen_random_uuid();
+    s.handle_sha256 := quiz_handle_sha256(new_handle);
+    s.former_handle_sha256s := '{}';
     s.exam_id := e.exam_id;
     s.candidate := who;
     s.desk := left(desk_name, 200);
@@ -194,7 +206,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
                       FROM generate_series(0, bank_size - 1) AS i
                      ORDER BY rank LIMIT coalesce(e.draw, bank_size)) AS drawn) AS q;
     INSERT INTO public.sittings VALUES (s.*);
-    RETURN quiz_sitting_json(s);
+    RETURN quiz_sitting_json(s, new_handle);
   END $$;
 
 -- A choice counts only before the deadline and before the submit; a
@@ -222,6 +234,13 @@ CREATE OR REPLACE FUNCTION quiz_record_choice(attempt uuid, shown_position int, 
        OR option_shown >= jsonb_array_length(s.shown -> shown_position -> 'options') THEN
       RAISE EXCEPTION 'The choice is not one of the sitting''s.' USING ERRCODE = 'QZ001';
     END IF;
+    -- A desk numbers its choices one after another, and resends; a number
+    -- far past the last one held would pin a choice against every later one.
+    IF sequence > (SELECT coalesce(max(c.seq), 0) FROM public.sitting_choices c
+                    WHERE c.attempt_id = s.attempt_id) + 1000 THEN
+      RAISE EXCEPTION 'The choice''s number is past any the desk could have given.'
+        USING ERRCODE = 'QZ001';
+    END IF;
     INSERT INTO public.sitting_choices AS c
       VALUES (s.attempt_id, shown_position, option_shown, sequence, now)
       ON CONFLICT (attempt_id, position) DO UPDATE
@@ -237,7 +256,7 @@ CREATE OR REPLACE FUNCTION quiz_sitting(attempt uuid) RETURNS json
     s public.sittings;
   BEGIN
     s := quiz_held_sitting(attempt);
-    RETURN quiz_sitting_json(s);
+    RETURN quiz_sitting_json(s, attempt);
   END $$;
 
 -- The result as kept: the score from the server's own key, the key
@@ -479,7 +498,7 @@ CREATE OR REPLACE FUNCTION quiz_room()
 REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_published(text),
   quiz_ms_left(sittings),
   quiz_shown_questions(published_exams, sittings), quiz_exam(text),
-  quiz_sitting_json(sittings), quiz_held_sitting(uuid),
+  quiz_handle_sha256(uuid), quiz_sitting_json(sittings, uuid), quiz_held_sitting(uuid),
   quiz_take_up_sitting(sittings, text), quiz_begin_sitting(text, text, text, text),
   quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),
   quiz_result_json(sittings), quiz_percent(integer, integer),
