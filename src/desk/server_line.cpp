@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "desk/backoff.h"
 #include "text/error_line.h"
 
 ServerLine::ServerLine(const std::string& target) : server_(target), thread_([this] { run(); }) {}
@@ -74,13 +75,14 @@ ServerLine::Reply ServerLine::call(const std::string& function, const nlohmann::
 
 std::optional<ServerLine::Reply> ServerLine::deliver(const std::string& function,
                                                      const nlohmann::json& arguments) {
-  auto wait = std::chrono::seconds(1);
-  for (;;) {
+  // At most 10 s apart: a candidate waits for nothing the server has, but a
+  // room that lost the server together comes back spread out.
+  for (int tried = 0;; ++tried) {
     Reply reply = call(function, arguments);
     if (reply.outcome != Outcome::kUnreachable) return reply;
+    const auto wait = backoff_wait(tried, std::chrono::seconds(10), random_);
     std::unique_lock lock(mutex_);
     if (wake_.wait_for(lock, wait, [this] { return stopping_; })) return std::nullopt;
-    wait = std::min<std::chrono::seconds>(wait * 2, std::chrono::seconds(10));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,7 @@ class ServerLine {
   void tell_reachable(bool reachable);
 
   records::ExamServer server_;
+  std::mt19937_64 random_{std::random_device{}()};  // the line's thread alone draws
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void(ServerLine&)>> work_;

@@ -1,21 +1,14 @@
 #include "desk/spool_resend.h"
 
-#include <algorithm>
+#include <random>
+
+#include "desk/backoff.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kFirstWait(1000);
 constexpr std::chrono::milliseconds kLongestWait(60000);
 
 }  // namespace
-
-std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random) {
-  const int doublings = std::clamp(tried, 0, 16);
-  const std::chrono::milliseconds ceiling =
-      std::min<std::chrono::milliseconds>(kLongestWait, kFirstWait * (1LL << doublings));
-  std::uniform_int_distribution<long long> drawn(0, ceiling.count());
-  return std::chrono::milliseconds(drawn(random));
-}
 
 SpoolResend::SpoolResend(std::function<void()> send, std::function<int()> spooled)
     : send_(std::move(send)), spooled_(std::move(spooled)), thread_([this] { run(); }) {}
@@ -34,7 +27,9 @@ void SpoolResend::run() {
   for (int tried = 0;; ++tried) {
     {
       std::unique_lock lock(mutex_);
-      if (wake_.wait_for(lock, backoff_wait(tried, random), [this] { return stopping_; })) return;
+      if (wake_.wait_for(lock, backoff_wait(tried, kLongestWait, random),
+                         [this] { return stopping_; }))
+        return;
     }
     ++tries_;
     send_();

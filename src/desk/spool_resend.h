@@ -5,17 +5,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <thread>
 
-// The wait before try number `tried` (from 0) after a failed send:
-// exponential backoff with full jitter, drawn evenly between nothing and
-// 1 s doubled per try, at most 60 s. A room of desks that found the server
-// full all at once come back spread out, not all at once again.
-std::chrono::milliseconds backoff_wait(int tried, std::mt19937_64& random);
-
 // While the window is open, sends what the spool holds for the recorder's
-// target in the background (send), trying again after each failure, until
+// target in the background (send), trying again after each failure (waits
+// drawn by backoff_wait, at most a minute), until
 // the spool holds nothing for it (spooled, the count waiting, is 0).
 // Destroying it stops it (a send under way finishes first: the store
 // bounds it in time).
