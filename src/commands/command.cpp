@@ -24,6 +24,7 @@ constexpr Entry kCommands[] = {
     {[](const Options& o) { return o.grant_time.has_value(); }, grant_time},
     {[](const Options& o) { return o.release.has_value(); }, release_sitting},
     {[](const Options& o) { return o.end_sitting.has_value(); }, end_sitting},
+    {[](const Options& o) { return o.lift_lockout.has_value(); }, lift_lockout},
     {[](const Options& o) { return o.exam_name.has_value(); }, run_server_exam},
 };
 

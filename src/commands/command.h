@@ -28,6 +28,7 @@ int run_server_exam(const Invocation& call);
 int show_room(const Invocation& call);
 int grant_time(const Invocation& call);
 int release_sitting(const Invocation& call);
+int lift_lockout(const Invocation& call);
 int end_sitting(const Invocation& call);
 
 // The command the options ask for: the exam when they ask for no other.

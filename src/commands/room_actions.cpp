@@ -86,4 +86,15 @@ int end_sitting(const Invocation& call) {
                    reply->value("percent", "") + ")\n");
 }
 
+// --lift-lockout TARGET --exam-name NAME.
+int lift_lockout(const Invocation& call) {
+  const Options& o = call.options;
+  if (!has_all("lift-lockout", {{o.exam_name.has_value(), "'--exam-name NAME'"}})) return 2;
+  const auto reply = called(*o.lift_lockout, "lift", {*o.exam_name, reason_of(o)});
+  if (!reply) return 1;
+  const int lifted = reply->value("lifted", 0);
+  return write_out(lifted == 0 ? "nothing to lift: sittings of " + *o.exam_name + " may begin\n"
+                               : "lifted: sittings of " + *o.exam_name + " may begin again\n");
+}
+
 }  // namespace commands

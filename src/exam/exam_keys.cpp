@@ -112,8 +112,10 @@ Fault set_exam_key(ExamDescription& exam, std::string_view key, const std::strin
   if (key == "intro-file") return intro_file_value(exam.intro, value, folder);
   if (key == "attempts") return attempts_value(exam.attempts, value);
   if (key == "access-code") {
-    if (character_count(value) < 4 || character_count(value) > 64) {
-      return "needs from 4 to 64 characters";
+    // Guesses are counted on the server; a short code would still fall to
+    // a room of desks guessing together.
+    if (character_count(value) < 6 || character_count(value) > 64) {
+      return "needs from 6 to 64 characters";
     }
     return name_value(exam.access_code, value);
   }

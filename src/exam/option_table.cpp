@@ -168,6 +168,11 @@ const OptionRow kOptions[] = {
      "stands, and exit",
      [](Options& o, const std::string& v) { return text_value(o.end_sitting, v); },
      [](const Options& o) { return o.end_sitting.has_value(); }},
+    {"lift-lockout", "TARGET", false,
+     "let sittings of --exam-name begin again now,\n"
+     "after too many wrong access codes, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.lift_lockout, v); },
+     [](const Options& o) { return o.lift_lockout.has_value(); }},
     {"attempt", "ID", false, "the sitting to release or end, by its attempt id",
      [](Options& o, const std::string& v) -> Fault {
        if (!is_uuid_text(v)) return "needs an attempt id (as --room lists it), not '" + v + "'";
@@ -182,7 +187,8 @@ const OptionRow kOptions[] = {
        return std::nullopt;
      },
      [](const Options& o) { return o.minutes.has_value(); }},
-    {"reason", "TEXT", false, "why, kept with what --grant-time, --release or\n--end-sitting did",
+    {"reason", "TEXT", false,
+     "why, kept with what --grant-time, --release,\n--end-sitting or --lift-lockout did",
      [](Options& o, const std::string& v) -> Fault {
        if (const auto fault = candidate_name_fault(v)) return ": the reason " + *fault;
        o.reason = v;

@@ -56,8 +56,11 @@ void check_option_pairs(const Options& options) {
   if (options.attempt && !options.release && !options.end_sitting) {
     throw UsageError("option '--attempt' needs '--release' or '--end-sitting'");
   }
-  if (options.reason && !options.grant_time && !options.release && !options.end_sitting) {
-    throw UsageError("option '--reason' needs '--grant-time', '--release' or '--end-sitting'");
+  if (options.reason && !options.grant_time && !options.release && !options.end_sitting &&
+      !options.lift_lockout) {
+    throw UsageError(
+        "option '--reason' needs '--grant-time', '--release', '--end-sitting' or "
+        "'--lift-lockout'");
   }
 }
 

@@ -43,6 +43,7 @@ struct Options {
   std::optional<std::string> grant_time;      // a server to grant extra time on
   std::optional<std::string> release;         // a server to release a sitting on
   std::optional<std::string> end_sitting;     // a server to end a sitting on
+  std::optional<std::string> lift_lockout;    // a server to let an exam's begins in again on
   std::optional<std::string> attempt;         // the sitting to release or end
   std::optional<int> minutes;                 // extra time granted, 1 to 1440
   std::optional<std::string> reason;          // why, kept with what the room did

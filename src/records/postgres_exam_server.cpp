@@ -24,6 +24,7 @@ constexpr ServerCall kServerCalls[] = {
     {"exam", query("exam")},       {"begin", query("begin")},     {"choice", query("choice")},
     {"sitting", query("sitting")}, {"submit", query("submit")},   {"heartbeat", query("heartbeat")},
     {"grant", query("grant")},     {"release", query("release")}, {"end", query("end")},
+    {"lift", query("lift")},
 };
 
 }  // namespace
@@ -69,9 +70,21 @@ void PostgresStore::each_room_sitting(const std::function<void(const TextRow&)>&
   each_aggregate(std::string(query("each_room_sitting")), {}, each_row);
 }
 
+void PostgresStore::each_room_lockout(const std::function<void(const TextRow&)>& each_row) {
+  each_aggregate(std::string(query("each_room_lockout")), {}, each_row);
+}
+
 std::string PostgresStore::call_server_function(const std::string& name, const Params& arguments) {
   for (const ServerCall& function : kServerCalls) {
-    if (name == function.name) return exec(function.call, arguments).text(0, 0);
+    if (name != function.name) continue;
+    std::string reply = exec(function.call, arguments).text(0, 0);
+    // A refusal the server keeps a count of comes as an answer, told as
+    // its refusals are.
+    const json read = json::parse(reply, nullptr, false);
+    if (read.is_object() && read.contains("refused") && read["refused"].is_string()) {
+      throw StoreError(StoreFailure::kRejected, read["refused"].get<std::string>());
+    }
+    return reply;
   }
   throw StoreError(StoreFailure::kUnusable, "no such function of the exam server: " + name);
 }

@@ -51,6 +51,9 @@ class PostgresStore : public AttemptStore {
   // answered, questions, seconds left, last heard, state, score, percent,
   // passed (texts, empty for none).
   void each_room_sitting(const std::function<void(const TextRow&)>& each_row);
+  // The lockouts in force after too many wrong access codes: exam, desk
+  // (empty for every desk), until when.
+  void each_room_lockout(const std::function<void(const TextRow&)>& each_row);
 
  private:
   struct Result;

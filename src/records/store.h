@@ -76,7 +76,7 @@ inline constexpr int kSchemaVersion = 5;
 // On PostgreSQL, 6 adds exams published on the server and sat through its
 // functions; 7 the exam room (extra time, sittings released and ended by
 // the invigilator, and what the room did).
-inline constexpr int kServerSchemaVersion = 8;
+inline constexpr int kServerSchemaVersion = 9;
 
 enum class StoreAccess { kWrite, kRead };
 

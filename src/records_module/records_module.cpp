@@ -233,6 +233,12 @@ int quiz_records_room(const char* target, int format, quiz_write_fn write, void*
       });
     };
     if (format == QUIZ_ROOM_CSV) return write_room_csv(each, sink);
+    nlohmann::json lockouts = nlohmann::json::array();
+    server->each_room_lockout([&](const AttemptStore::TextRow& row) {
+      lockouts.push_back({{"exam", escape_listing_cell(row.at(0).value_or(""))},
+                          {"desk", escape_listing_cell(row.at(1).value_or(""))},
+                          {"until", row.at(2).value_or("")}});
+    });
     nlohmann::json sittings = nlohmann::json::array();
     constexpr const char* kKeys[] = {
         "attempt_id",   "candidate",  "desk",  "exam",  "started_at", "answered", "questions",
@@ -242,7 +248,7 @@ int quiz_records_room(const char* target, int format, quiz_write_fn write, void*
       for (std::size_t i = 0; i < std::size(kKeys); ++i) sitting[kKeys[i]] = row.at(i).value_or("");
       sittings.push_back(std::move(sitting));
     });
-    sink(sittings.dump());
+    sink(nlohmann::json{{"sittings", sittings}, {"lockouts", lockouts}}.dump());
   });
   return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
 }

@@ -88,8 +88,9 @@ QUIZ_RECORDS_API int quiz_records_list_exams(const char* target, quiz_write_fn w
                                              char** error);
 
 // --room: the room's sittings through write, as CSV (QUIZ_ROOM_CSV) or as a
-// JSON array of objects (QUIZ_ROOM_JSON) that also hold score, percent and
-// passed.
+// JSON object (QUIZ_ROOM_JSON): "sittings", an array of objects that also
+// hold score, percent and passed, and "lockouts", those in force after too
+// many wrong access codes (exam, desk: empty for every desk, until).
 enum { QUIZ_ROOM_CSV = 0, QUIZ_ROOM_JSON = 1 };
 QUIZ_RECORDS_API int quiz_records_room(const char* target, int format, quiz_write_fn write,
                                        void* context, char** error);

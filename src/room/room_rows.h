@@ -16,3 +16,7 @@ struct RoomRow {
 // Throws nlohmann::json::exception for a row that is not the server's.
 // Times are shown in the desk's local time.
 RoomRow room_row(const nlohmann::json& sitting);
+
+// A lockout after too many wrong access codes, as a sentence for the
+// window's status line. Throws as room_row does.
+std::string lockout_line(const nlohmann::json& lockout);

@@ -76,8 +76,9 @@ void RoomWindow::build() {
     tk_.call("pack", bar + part, "-side", "left", "-padx", tk::list(0, 6));
   }
   status_ = frame + ".status";
+  // Wrapped, not cut: a lockout or the server's refusal is read whole.
   tk_.call("ttk::label", status_, "-text", "Asking the server\u2026", "-padding",
-           tk::list(0, 6, 0, 0));
+           tk::list(0, 6, 0, 0), "-wraplength", 950);
 
   tk_.call("pack", status_, "-side", "bottom", "-fill", "x");
   tk_.call("pack", bar, "-side", "bottom", "-fill", "x");
@@ -114,8 +115,11 @@ void RoomWindow::show(const std::string& json_text, const std::string& fault) {
   std::strftime(now, sizeof now, "%H:%M:%S", &local);
   if (!fault.empty()) return say("Not updated at " + std::string(now) + ": " + fault);
   std::vector<RoomRow> in_order;  // the server's: by start
+  std::string lockouts;
   try {
-    for (const json& sitting : json::parse(json_text)) in_order.push_back(room_row(sitting));
+    const json room = json::parse(json_text);
+    for (const json& sitting : room.at("sittings")) in_order.push_back(room_row(sitting));
+    for (const json& lockout : room.at("lockouts")) lockouts += " " + lockout_line(lockout);
   } catch (const std::exception& e) {
     return say(std::string("The server's room could not be read: ") + e.what());
   }
@@ -133,7 +137,7 @@ void RoomWindow::show(const std::string& json_text, const std::string& fault) {
   if (!selected.empty() && rows.contains(selected)) tk_.call(table_, "selection", "set", selected);
   rows_ = std::move(rows);
   say("Updated at " + std::string(now) + ": " + std::to_string(rows_.size()) + " sitting" +
-      (rows_.size() == 1 ? "" : "s") + ".");
+      (rows_.size() == 1 ? "" : "s") + "." + lockouts);
 }
 
 const RoomRow* RoomWindow::chosen() {

@@ -216,7 +216,7 @@ TEST_F(ConfigFiles, ABadExamFileIsOneLineNamingItsLineAndExitTwo) {
       {"screens = fancy\n", ":1: 'screens' needs exam or standard, not 'fancy'"},
       {"exam = other.exam\n", ":1: an exam file cannot name another exam"},
       {"exam-name = Fire drill\n", ":1: an exam file cannot name another exam"},
-      {"access-code = abc\n", ":1: 'access-code' needs from 4 to 64 characters"},
+      {"access-code = abcde\n", ":1: 'access-code' needs from 6 to 64 characters"},
       {"# fine\nlock = bank\n", ":2: only " + path("machine.conf") + " may lock keys"},
       {"title = Caf\xE9\n", ":1: not valid UTF-8 text"},
   };

@@ -65,7 +65,8 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
           "GRANT USAGE ON SCHEMA public TO " + invigilator,
           "GRANT SELECT ON quiz_schema TO " + invigilator,
           "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
-          " quiz_release(uuid, text), quiz_end_sitting(uuid, text) TO " +
+          " quiz_release(uuid, text), quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
+          " quiz_lift_lockout(text, text) TO " +
               invigilator}) {
       fresh->in_store(grant);
     }
@@ -467,6 +468,41 @@ TEST_F(ServerExamRun, TheRoomsListingEscapesWhatANameCouldDoToATerminal) {
             std::string::npos)
       << listed.out;
   EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+}
+
+// Wrong access codes from many desks lock the exam's begins: the room's
+// window says so, and the invigilator lets them in again from the command
+// line.
+TEST_F(ServerExamRun, TheInvigilatorSeesAndLiftsALockoutOfWrongCodes) {
+  for (int guess = 0; guess <= 50; ++guess) {
+    fresh->in_store("SELECT quiz_begin_sitting('" + kExam + "', 'Eve', 'guess', 'lab-" +
+                    std::to_string(guess) + "')");
+  }
+  const std::vector<std::string> room_env = {
+      "PGUSER=" + invigilator, "PGPASSFILE=" + (folder / "room-pgpass").string(), "PGPASSWORD"};
+  {
+    QuizProcess room(room_env, QuizProcess::Stdout::Capture,
+                     std::vector<std::string>{"--room", fresh->target()});
+    const Window shown = x.find_window("Exam room");
+    ASSERT_NE(shown, 0u) << room.read_stderr();
+    std::this_thread::sleep_for(2s);  // the first answer from the server
+    save_screenshot(shown, QUIZ_ARTIFACTS, "room-lockout");
+    x.request_close(shown);
+    EXPECT_EQ(room.wait(), 0) << room.read_stderr();
+  }
+  const auto lift = [&] {
+    return run_without_display(
+        {"--lift-lockout", fresh->target(), "--exam-name", kExam, "--reason", "drill"}, room_env);
+  };
+  const Outcome lifted = lift();
+  EXPECT_EQ(lifted.status, 0) << lifted.err;
+  EXPECT_EQ(lifted.out, "lifted: sittings of " + kExam + " may begin again\n");
+  EXPECT_EQ(lift().out, "nothing to lift: sittings of " + kExam + " may begin\n");
+  const Outcome as_desk =
+      run_without_display({"--lift-lockout", fresh->target(), "--exam-name", kExam}, desk_env());
+  EXPECT_EQ(as_desk.status, 1);
+  EXPECT_NE(as_desk.err.find("permission denied for function quiz_lift_lockout"), std::string::npos)
+      << as_desk.err;
 }
 
 // The room: desk A dies at question 12 and goes silent in the room; the

@@ -351,10 +351,11 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
             "1");
   const Called wrong =
       as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', 'ember-41', 'd')");
-  EXPECT_EQ(wrong.state, "QZ001");
-  EXPECT_EQ(wrong.value, "The access code is not right.");
+  // An answer, not an error, so that the server keeps its count of it.
+  ASSERT_TRUE(wrong.ok);
+  EXPECT_EQ(json::parse(wrong.value), json({{"refused", "The access code is not right."}}));
   const Called none = as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', NULL, 'd')");
-  EXPECT_EQ(none.state, "QZ001");
+  EXPECT_EQ(none.value, wrong.value);
   const Called unknown = as_desk("SELECT quiz_begin_sitting('Fire drill', 'Ada', 'ember-42', 'd')");
   EXPECT_EQ(unknown.value, "No exam named \"Fire drill\" is published on the server.");
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM sittings"), "0");
@@ -375,7 +376,7 @@ TEST_F(ExamServer, TheAccessCodeAndARepublishedExam) {
   exam.erase("access_code");
   EXPECT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kCodeKept);
   EXPECT_EQ(as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Bo', NULL, 'd')").value,
-            "The access code is not right.");
+            R"({"refused" : "The access code is not right."})");
   exam["clear_access_code"] = true;
   EXPECT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kCodeCleared);
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM published_exams WHERE exam_id = '" + second_id +
@@ -392,7 +393,8 @@ std::vector<std::string> invigilator_grants(const std::string& database, const s
   return {"GRANT CONNECT ON DATABASE " + database + " TO " + role,
           "GRANT USAGE ON SCHEMA public TO " + role, "GRANT SELECT ON quiz_schema TO " + role,
           "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
-          " quiz_release(uuid, text), quiz_end_sitting(uuid, text) TO " +
+          " quiz_release(uuid, text), quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
+          " quiz_lift_lockout(text, text) TO " +
               role};
 }
 
@@ -474,6 +476,64 @@ TEST_F(ExamRoom, TheInvigilatorsRoleDoesTheRoomsWorkAndNothingElse) {
     EXPECT_EQ(called.state, "42501") << sql << ": " << called.value;
   }
   EXPECT_EQ(room(), std::vector<std::string>({id + "|Ada|desk-1|0|4|sitting"}));
+}
+
+// Guessing the access code costs the guesser: a desk's fifth wrong code in
+// 10 minutes refuses that desk for 10 minutes, whatever it sends (the right
+// code gets the same answer as a wrong one), and the fifty-first at an exam
+// refuses every begin until the invigilator lifts it. A statement timeout
+// of the desk's own changes none of it.
+TEST_F(ExamRoom, WrongAccessCodesLockOutTheDeskThenTheExam) {
+  const auto begin_at = [&](const std::string& desk, const std::string& code,
+                            const std::string& who = "Ada") {
+    const Called begun =
+        as_desk("SELECT quiz_begin_sitting('Fire safety 2027', $1, $2, $3)", {who, code, desk});
+    EXPECT_TRUE(begun.ok) << begun.value;
+    const json reply = json::parse(begun.value);
+    return reply.contains("refused") ? reply["refused"].get<std::string>() : "began";
+  };
+  const std::string wrong = "The access code is not right.";
+  const std::string desk_locked =
+      "Too many wrong access codes were tried at this desk: no sitting can begin there for 10 "
+      "minutes.";
+  for (int guess = 0; guess < 5; ++guess)
+    EXPECT_EQ(begin_at("desk-1", "ember-5" + std::to_string(guess)), wrong);
+  EXPECT_EQ(begin_at("desk-1", "ember-40"), desk_locked);
+  EXPECT_EQ(begin_at("desk-1", "ember-42"), desk_locked) << "the right code tells nothing";
+  EXPECT_EQ(begin_at("desk-2", "ember-42", "Bea"), "began");
+  clock_ahead("10 minutes 1 second");
+  EXPECT_EQ(begin_at("desk-1", "ember-42", "Cy"), "began");
+
+  for (int guess = 0; guess <= 50; ++guess) {
+    EXPECT_EQ(begin_at("guess-" + std::to_string(guess), "nope"), wrong) << guess;
+  }
+  const std::string exam_locked =
+      "Too many wrong access codes were tried at this exam: no sitting can begin there for 10 "
+      "minutes.";
+  EXPECT_EQ(begin_at("desk-3", "ember-42", "Di"), exam_locked);
+  const Called shown = as_invigilator("SELECT exam, coalesce(desk, '-') FROM quiz_room_lockouts()");
+  EXPECT_EQ(shown.rows, std::vector<std::string>({"Fire safety 2027|-"}));
+  const Called lifted =
+      as_invigilator("SELECT quiz_lift_lockout('Fire safety 2027', 'a class mistyped it')");
+  EXPECT_EQ(json::parse(lifted.value)["lifted"], 1) << lifted.value;
+  EXPECT_TRUE(as_invigilator("SELECT * FROM quiz_room_lockouts()").rows.empty());
+  EXPECT_EQ(begin_at("desk-3", "ember-42", "Di"), "began");
+  EXPECT_EQ(begin_at("desk-4", "nope"), wrong);
+  EXPECT_EQ(begin_at("desk-4", "ember-42", "Ed"), "began") << "guesses before the lift are gone";
+  EXPECT_EQ(fresh->in_store("SELECT action || ' ' || reason FROM room_actions"),
+            "lift a class mistyped it");
+
+  // A guesser who cancels each call early (any that the server finishes
+  // first still counts) finds nothing and is locked out all the same.
+  ASSERT_TRUE(as_desk("SET statement_timeout = '20ms'").ok);
+  for (int guess = 0; guess < 200; ++guess) {
+    const Called tried =
+        as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Eve', $1, 'guesser')",
+                {"guess-" + std::to_string(guess)});
+    EXPECT_EQ(tried.value.find("attempt_id"), std::string::npos) << tried.value;
+  }
+  ASSERT_TRUE(as_desk("SET statement_timeout = 0").ok);
+  EXPECT_EQ(begin_at("guesser", "ember-42", "Eve"), desk_locked);
 }
 
 // An exam with no time limit: its released sitting is taken up as untimed

@@ -143,6 +143,49 @@ CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_n
     RETURN quiz_sitting_json(s, new_handle);
   END $$;
 
+-- Why no sitting of the exam may begin at this desk for now (too many wrong
+-- codes), or NULL. Asked before the code is looked at, so a refused desk
+-- learns nothing of the codes it sends.
+CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key text)
+    RETURNS text
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  SELECT format('Too many wrong access codes were tried %s: no sitting can begin there for %s minute%s.',
+                CASE WHEN l.desk IS NULL THEN 'at this exam' ELSE 'at this desk' END, m,
+                CASE WHEN m = 1 THEN '' ELSE 's' END)
+    FROM public.begin_lockouts l,
+         LATERAL (SELECT ceil(extract(epoch FROM l.until - quiz_now()) / 60)::int AS m) AS left_
+   WHERE l.exam_id = e.exam_id AND l.lifted_at IS NULL AND l.until > quiz_now()
+     AND (l.desk IS NULL OR l.desk = desk_key)
+   ORDER BY l.desk NULLS FIRST LIMIT 1 $$;
+
+-- A wrong code counted, and the lockout it brings about made: its desk's
+-- fifth in 10 minutes, or the exam's fifty-first. Failures before the
+-- invigilator last lifted a lockout of the exam no longer count.
+CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key text)
+    RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    now timestamptz := quiz_now();
+    counted_from timestamptz := greatest(now - interval '10 minutes',
+      (SELECT coalesce(max(lifted_at), '-infinity') FROM public.begin_lockouts
+        WHERE exam_id = e.exam_id));
+  BEGIN
+    INSERT INTO public.failed_begins VALUES (e.exam_id, desk_key, now);
+    IF (SELECT count(*) FROM public.failed_begins
+         WHERE exam_id = e.exam_id AND desk = desk_key AND failed_at > counted_from) >= 5 THEN
+      INSERT INTO public.begin_lockouts
+        VALUES (e.exam_id, desk_key, now, now + interval '10 minutes', NULL, NULL);
+    END IF;
+    IF (SELECT count(*) FROM public.failed_begins
+         WHERE exam_id = e.exam_id AND failed_at > counted_from) > 50
+       AND NOT EXISTS (SELECT 1 FROM public.begin_lockouts
+                        WHERE exam_id = e.exam_id AND desk IS NULL AND lifted_at IS NULL
+                          AND until > now) THEN
+      INSERT INTO public.begin_lockouts
+        VALUES (e.exam_id, NULL, now, now + interval '10 minutes', NULL, NULL);
+    END IF;
+  END $$;
+
 -- A sitting begins: the order drawn here, the deadline by the server's clock.
 CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code text, desk_name text)
     RETURNS json
@@ -152,6 +195,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     s public.sittings;
     released public.sittings;
     new_handle uuid;
+    lockout text;
     finished bigint;
     granted int;
     bank_size int := jsonb_array_length(e.questions);
@@ -161,11 +205,17 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     who := quiz_clean_name(who, 'A candidate''s name');
     desk_name := CASE WHEN btrim(coalesce(desk_name, '')) <> ''  -- a desk may have no name
                       THEN quiz_clean_name(desk_name, 'The desk''s name') END;
+    -- Refusals that count a guess are answers, not errors, so that the
+    -- count is kept; the desk shows them as it shows an error's message.
+    lockout := quiz_begin_lockout(e, coalesce(desk_name, ''));
+    IF lockout IS NOT NULL THEN
+      RETURN json_build_object('refused', lockout);
+    END IF;
     IF e.access_code_sha256 IS NOT NULL AND (code IS NULL OR
        encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex')
          <> e.access_code_sha256) THEN
-      PERFORM pg_sleep(1);  -- a guess a second, per connection
-      RAISE EXCEPTION 'The access code is not right.' USING ERRCODE = 'QZ001';
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      RETURN json_build_object('refused', 'The access code is not right.');
     END IF;
     SELECT s2.* INTO released FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
      WHERE p.title = e.title AND s2.candidate = who AND s2.released_at IS NOT NULL
@@ -493,6 +543,33 @@ CREATE OR REPLACE FUNCTION quiz_room()
    WHERE s.started_at > quiz_now() - interval '1 day' OR s.submitted_at IS NULL
    ORDER BY s.started_at, s.attempt_id $$;
 
+-- The invigilator's: the lockouts the room shows, those in force now.
+CREATE OR REPLACE FUNCTION quiz_room_lockouts()
+  RETURNS TABLE (exam text, desk text, until timestamptz)
+  LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  SELECT e.title, l.desk, l.until
+    FROM public.begin_lockouts l JOIN public.published_exams e ON e.exam_id = l.exam_id
+   WHERE l.lifted_at IS NULL AND l.until > quiz_now()
+   ORDER BY l.since, l.desk NULLS FIRST $$;
+
+-- The invigilator's: every lockout of an exam's begins lifted now; the
+-- wrong codes before it no longer count.
+CREATE OR REPLACE FUNCTION quiz_lift_lockout(exam_name text, why text) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    e public.published_exams := quiz_published(exam_name);
+    lifted int;
+  BEGIN
+    UPDATE public.begin_lockouts SET lifted_by = session_user, lifted_at = quiz_now()
+     WHERE exam_id IN (SELECT p.exam_id FROM public.published_exams p WHERE p.title = e.title)
+       AND lifted_at IS NULL AND until > quiz_now();
+    GET DIAGNOSTICS lifted = ROW_COUNT;
+    IF lifted > 0 THEN
+      PERFORM quiz_room_action('lift', NULL::public.sittings, e.title, '', NULL, why);
+    END IF;
+    RETURN json_build_object('lifted', lifted);
+  END $$;
+
 -- PostgreSQL lets anyone execute a new function: these, no one but
 -- their owner, until the desks' role is granted its own.
 REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_published(text),
@@ -506,4 +583,6 @@ REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_publish
   quiz_submit(uuid, boolean), quiz_heartbeat(uuid),
   quiz_room_action(text, sittings, text, text, integer, text), quiz_room_sitting(uuid),
   quiz_grant_time(text, text, integer, text), quiz_release(uuid, text),
-  quiz_end_sitting(uuid, text), quiz_room() FROM PUBLIC;
+  quiz_end_sitting(uuid, text), quiz_room(), quiz_begin_lockout(published_exams, text),
+  quiz_failed_begin(published_exams, text), quiz_room_lockouts(), quiz_lift_lockout(text, text)
+  FROM PUBLIC;

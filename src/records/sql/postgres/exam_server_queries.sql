@@ -64,3 +64,11 @@ SELECT quiz_release($1::uuid, $2)::text;
 
 -- name: end
 SELECT quiz_end_sitting($1::uuid, $2)::text;
+
+-- name: lift
+SELECT quiz_lift_lockout($1, $2)::text;
+
+-- name: each_room_lockout
+SELECT exam, coalesce(desk, ''),
+       to_char(until AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"')
+FROM quiz_room_lockouts();
