@@ -44,6 +44,7 @@ void PostgresStore::create_schema() {
   if (version <= kServerSchemaVersion) {
     run_script(sql::postgres_store_functions);
     run_script(sql::postgres_exam_server_functions);
+    run_script(sql::postgres_desk_roles);
   }
   exec(query("commit"));
   check_schema();

@@ -536,6 +536,64 @@ TEST_F(ExamRoom, WrongAccessCodesLockOutTheDeskThenTheExam) {
   EXPECT_EQ(begin_at("guesser", "ember-42", "Eve"), desk_locked);
 }
 
+// Every candidate has the desks' password, so the server bounds the role:
+// --init-store gives it timeouts and a connection limit that leaves room for
+// the invigilators (an administrator's own limit stays); with every desk
+// connection held, the room still works and one more desk is refused at
+// once. A desk begins ten sittings a minute at most.
+TEST_F(ExamRoom, TheDesksRoleCannotHoldTheServer) {
+  const std::string other = "desk_" + random_uuid().substr(0, 8);
+  FreshStore::admin("CREATE ROLE " + other + " LOGIN");
+  fresh->in_store("GRANT EXECUTE ON FUNCTION quiz_begin_sitting(text, text, text, text) TO " +
+                  other);
+  FreshStore::admin("ALTER ROLE " + role + " CONNECTION LIMIT 3");
+  admin_store->create_schema();  // --init-store
+  const auto connection_limit = [&](const std::string& who) {
+    return std::stoi(
+        fresh->in_store("SELECT rolconnlimit FROM pg_roles WHERE rolname = '" + who + "'"));
+  };
+  EXPECT_EQ(connection_limit(role), 3);
+  const int max_connections = std::stoi(fresh->in_store("SHOW max_connections"));
+  const int reserved = std::stoi(fresh->in_store("SHOW superuser_reserved_connections"));
+  EXPECT_EQ(connection_limit(other), max_connections - reserved - 10);
+  EXPECT_EQ(connection_limit(invigilator_role), -1);
+
+  const std::string as_role = "dbname=" + database + " user=" + role + " password=desk-password";
+  std::vector<PGconn*> held;  // the fixture's desk holds the first
+  for (int i = 0; i < 2; ++i) held.push_back(PQconnectdb(as_role.c_str()));
+  for (PGconn* c : held) ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  EXPECT_EQ(as(held[0], "SHOW statement_timeout").value, "10s");
+  EXPECT_EQ(as(held[0], "SHOW idle_in_transaction_session_timeout").value, "10s");
+  PGconn* one_more = PQconnectdb(as_role.c_str());
+  EXPECT_NE(PQstatus(one_more), CONNECTION_OK);
+  EXPECT_NE(std::string(PQerrorMessage(one_more)).find("too many connections for role"),
+            std::string::npos)
+      << PQerrorMessage(one_more);
+  PQfinish(one_more);
+  EXPECT_TRUE(as_invigilator("SELECT * FROM quiz_room()").ok);
+  PGconn* second_room = PQconnectdb(
+      ("dbname=" + database + " user=" + invigilator_role + " password=room-password").c_str());
+  EXPECT_EQ(PQstatus(second_room), CONNECTION_OK) << PQerrorMessage(second_room);
+  EXPECT_TRUE(as(second_room, "SELECT quiz_grant_time('Fire safety 2027', 'Ada', 5, NULL)").ok);
+  PQfinish(second_room);
+  for (PGconn* c : held) PQfinish(c);
+
+  for (int n = 0; n < 10; ++n) {
+    const Called begun =
+        as_desk("SELECT quiz_begin_sitting('Fire safety 2027', $1, 'ember-42', 'kiosk-1')",
+                {"Candidate " + std::to_string(n)});
+    ASSERT_TRUE(begun.ok) << begun.value;
+  }
+  EXPECT_EQ(
+      as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Eve', 'ember-42', 'kiosk-1')").value,
+      "This desk began 10 sittings in the last minute: the next may begin in a minute.");
+  clock_ahead("61 seconds");
+  EXPECT_TRUE(
+      as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Eve', 'ember-42', 'kiosk-1')").ok);
+  FreshStore::admin("DROP OWNED BY " + other, database);
+  FreshStore::admin("DROP ROLE " + other);
+}
+
 // An exam with no time limit: its released sitting is taken up as untimed
 // as it was, and takes choices for as long as it goes on.
 TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {

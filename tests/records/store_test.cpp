@@ -1123,7 +1123,8 @@ TEST(StoreUpgrade, ThePostgresFilesRunByPsqlMakeTheProgramsSchema) {
   FreshStore by_hand(FreshStore::Kind::kPostgres);
   std::string files;
   for (const char* name : {"tables", "schema_4_checks", "schema_5_exams", "schema_6_exam_server",
-                           "schema_7_room", "schema_8_handles", "schema_9_guesses", "store_functions", "exam_server_functions"}) {
+                           "schema_7_room", "schema_8_handles", "schema_9_guesses",
+                           "store_functions", "exam_server_functions", "desk_roles"}) {
     files += std::string(" -f " QUIZ_SQL "/postgres/") + name + ".sql";
   }
   ASSERT_EQ(command_output("psql -q -X -v ON_ERROR_STOP=1 -d '" + by_hand.target() + "'" + files +

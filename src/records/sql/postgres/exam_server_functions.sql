@@ -211,6 +211,13 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     IF lockout IS NOT NULL THEN
       RETURN json_build_object('refused', lockout);
     END IF;
+    -- A desk begins a sitting a candidate; ten in a minute is no room's.
+    IF desk_name IS NOT NULL AND (SELECT count(*) FROM public.sittings
+                                   WHERE desk = desk_name
+                                     AND started_at > quiz_now() - interval '1 minute') >= 10 THEN
+      RAISE EXCEPTION 'This desk began 10 sittings in the last minute: the next may begin in a minute.'
+        USING ERRCODE = 'QZ001';
+    END IF;
     IF e.access_code_sha256 IS NOT NULL AND (code IS NULL OR
        encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex')
          <> e.access_code_sha256) THEN
