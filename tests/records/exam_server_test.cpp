@@ -594,6 +594,24 @@ TEST_F(ExamRoom, TheDesksRoleCannotHoldTheServer) {
   FreshStore::admin("DROP ROLE " + other);
 }
 
+// Beginning again never restarts the clock: a second begin while a sitting
+// is under way is refused, and one past its deadline that no desk submitted
+// is closed by time, kept, and counted, before the next begins.
+TEST_F(ExamRoom, BeginningAgainNeverRestartsTheClock) {
+  const std::string first = begin("Ada")["attempt_id"];
+  const Called again =
+      as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', 'ember-42', 'desk-2')");
+  EXPECT_EQ(again.value,
+            "Ada has a sitting of this exam under way at desk-1: it goes on there, or at any desk "
+            "once the invigilator releases it.");
+  clock_ahead("10 minutes 1 second");
+  const json next = begin("Ada");
+  EXPECT_NE(next["attempt_id"], first);
+  EXPECT_EQ(fresh->in_store("SELECT ended_by || ' ' || score FROM attempts WHERE attempt_id = '" +
+                            first + "'"),
+            "time 0");
+}
+
 // An exam with no time limit: its released sitting is taken up as untimed
 // as it was, and takes choices for as long as it goes on.
 TEST_F(ExamRoom, AReleasedSittingOfAnUntimedExamGoesOnUntimed) {

@@ -194,6 +194,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     e public.published_exams := quiz_published(exam_name);
     s public.sittings;
     released public.sittings;
+    open_sitting public.sittings;
     new_handle uuid;
     lockout text;
     finished bigint;
@@ -231,6 +232,21 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
     IF FOUND THEN
       RETURN quiz_take_up_sitting(released, desk_name);
     END IF;
+    -- Beginning again never restarts the clock: a sitting under way goes on
+    -- at its desk (or, released, at any); one past its deadline that no
+    -- desk submitted is closed by time, and counts.
+    FOR open_sitting IN
+      SELECT s2.* FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
+       WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
+       FOR UPDATE OF s2
+    LOOP
+      IF open_sitting.deadline IS NOT NULL AND quiz_now() >= open_sitting.deadline THEN
+        PERFORM quiz_close_sitting(open_sitting, 'time');
+      ELSE
+        RAISE EXCEPTION '% has a sitting of this exam under way%: it goes on there, or at any desk once the invigilator releases it.',
+          who, coalesce(' at ' || open_sitting.desk, '') USING ERRCODE = 'QZ001';
+      END IF;
+    END LOOP;
     IF e.attempts IS NOT NULL THEN
       finished := quiz_finished_attempts(who, e.title);
       IF finished >= e.attempts THEN
