@@ -1,5 +1,7 @@
 // What the desk's journal keeps of a sitting under way, and what is made of
 // it after a crash: the sitting taken up again, or its abandoned attempt.
+#include "exam/sitting_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include "attempt/time_text.h"
 #include "exam/answers.h"
 #include "exam/sitting.h"
-#include "exam/sitting_progress.h"
 
 namespace {
 
