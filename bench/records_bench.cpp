@@ -207,7 +207,8 @@ void Floor_SaveAttempt_Postgres(benchmark::State& state) {
   PQfinish(conn);
 }
 
-// The exam server: a published exam of 30 questions, one sitting begun.
+// The exam server: a published exam of 30 questions, one sitting begun;
+// the handle its desk holds it by.
 std::string published_sitting(PostgresStore& server) {
   server.create_schema();
   std::string questions = "[";
@@ -220,9 +221,10 @@ std::string published_sitting(PostgresStore& server) {
   server.publish(R"({"exam_id":")" + id + R"(","title":"Bench )" + id +
                  R"(","show_answers":"all","shuffle":"none","bank_sha256":"b","questions":)" +
                  questions + "}");
+  // A desk of its own each time: a desk begins ten sittings a minute at most.
   const std::string sitting =
-      server.call_server_function("begin", {"Bench " + id, "Ada", std::nullopt, "bench"});
-  return nlohmann::json::parse(sitting).at("attempt_id").get<std::string>();
+      server.call_server_function("begin", {"Bench " + id, "Ada", std::nullopt, "bench " + id});
+  return nlohmann::json::parse(sitting).at("handle").get<std::string>();
 }
 
 // One choice sent and kept, as a desk sends it.
