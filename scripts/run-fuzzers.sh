@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzzers side by side (the four bank readers', the exam file's, the
-# server sitting journal's)
+# server sitting journal's, the roster's)
 # for SECONDS each (0: until stopped), starting from the seed corpus in fuzz/corpus. What they find new
 # goes to a scratch folder, not the repository; a crash leaves its input in
 # the fuzz build folder and fails the run. Add such an input to fuzz/corpus/
@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-fuzzers=(gift aiken json moodlexml exam_file server_journal)
+fuzzers=(gift aiken json moodlexml exam_file server_journal roster)
 pids=()
 for format in "${fuzzers[@]}"; do
   mkdir -p "$scratch/$format"

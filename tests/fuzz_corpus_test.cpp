@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "attempt/roster.h"
 #include "bank_round_trip.h"
 #include "desk/server_journal.h"
 #include "exam/config_file.h"
@@ -54,6 +55,21 @@ TEST(FuzzCorpus, EveryKeptServerJournalIsTakenOrRefused) {
     std::ostringstream bytes;
     bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
     ServerJournal::parse(bytes.str(), "6f1e1a4e-0000-4000-8000-00000000000f");
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+TEST(FuzzCorpus, EveryKeptRosterIsReadOrRefused) {
+  int inputs = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(QUIZ_FUZZ_CORPUS) / "roster")) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+    try {
+      read_roster(bytes.str());
+    } catch (const RosterError&) {
+    }
     ++inputs;
   }
   EXPECT_GT(inputs, 0);

@@ -25,6 +25,8 @@ constexpr Entry kCommands[] = {
     {[](const Options& o) { return o.release.has_value(); }, release_sitting},
     {[](const Options& o) { return o.end_sitting.has_value(); }, end_sitting},
     {[](const Options& o) { return o.lift_lockout.has_value(); }, lift_lockout},
+    {[](const Options& o) { return o.tickets.has_value(); }, issue_tickets},
+    {[](const Options& o) { return o.ticket_states.has_value(); }, ticket_states},
     {[](const Options& o) { return o.exam_name.has_value(); }, run_server_exam},
 };
 

@@ -30,6 +30,8 @@ int grant_time(const Invocation& call);
 int release_sitting(const Invocation& call);
 int lift_lockout(const Invocation& call);
 int end_sitting(const Invocation& call);
+int issue_tickets(const Invocation& call);
+int ticket_states(const Invocation& call);
 
 // The command the options ask for: the exam when they ask for no other.
 using Command = int (*)(const Invocation& call);

@@ -60,6 +60,7 @@ json published_exam(const Options& options, const QuestionBank& questions,
           {"bank_file", or_null(bank_file)},
           {"questions", bank},
           {"access_code", or_null(exam.access_code)},
+          {"tickets", exam.tickets.value_or(true)},
           {"clear_access_code", options.clear_access_code}};
 }
 
@@ -88,6 +89,15 @@ int publish_exam(const Invocation& call) {
   }
   if (!options.described.title) {
     print_error(*options.exam + ": a published exam is sat by its title: the file needs 'title'");
+    return 2;
+  }
+  // A typed name proves nothing: a name may be sat again and again, so what
+  // it returns must give no answer away.
+  if (!options.described.tickets.value_or(true) &&
+      options.described.show_answers != ShowAnswers::kScoreOnly) {
+    print_error(*options.exam +
+                ": an exam sat by typed names ('tickets = no') shows the score alone: it needs "
+                "'show-answers = score-only'");
     return 2;
   }
   const std::string bank_id = records::bank_identity(call.questions);

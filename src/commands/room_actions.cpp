@@ -43,20 +43,26 @@ bool has_all(const char* option, std::initializer_list<std::pair<bool, const cha
 
 }  // namespace
 
-// --grant-time TARGET --exam-name NAME --candidate NAME --minutes N.
+// --grant-time TARGET --exam-name NAME (--candidate NAME | --candidate-id ID) --minutes N.
 int grant_time(const Invocation& call) {
   const Options& o = call.options;
-  if (!has_all("grant-time", {{o.exam_name.has_value(), "'--exam-name NAME'"},
-                              {o.candidate.has_value(), "'--candidate NAME'"},
-                              {o.minutes.has_value(), "'--minutes N'"}})) {
+  if (!has_all("grant-time",
+               {{o.exam_name.has_value(), "'--exam-name NAME'"},
+                {o.candidate || o.candidate_id, "'--candidate NAME' or '--candidate-id ID'"},
+                {o.minutes.has_value(), "'--minutes N'"}})) {
     return 2;
   }
-  const auto reply = called(*o.grant_time, "grant",
-                            {*o.exam_name, *o.candidate, std::to_string(*o.minutes), reason_of(o)});
+  if (o.candidate && o.candidate_id) {
+    print_error("option '--grant-time' names one candidate: '--candidate' or '--candidate-id'");
+    return 2;
+  }
+  const std::string& who = o.candidate_id ? *o.candidate_id : *o.candidate;
+  const auto reply =
+      called(*o.grant_time, "grant", {*o.exam_name, who, std::to_string(*o.minutes), reason_of(o)});
   if (!reply) return 1;
   const json& attempt = reply->value("attempt_id", json());
   const std::string granted = "granted " + std::to_string(*o.minutes) + " minutes to " +
-                              *o.candidate + " for " + *o.exam_name;
+                              reply->value("candidate", who) + " for " + *o.exam_name;
   return write_out(granted +
                    (attempt.is_string()
                         ? " in the sitting under way (" + attempt.get<std::string>() + ")"

@@ -69,7 +69,9 @@ void ServerExam::set_hooks() {
   hooks_.exam_title = facts_ ? facts_->title : *options_.exam_name;
   hooks_.intro = told_intro();
   if (!facts_) hooks_.intro_note = kCannotBegin;
-  hooks_.ask_candidate_name = !options_.candidate.has_value();
+  // A ticket is asked for whatever --candidate says: the server names its candidate.
+  hooks_.ask_ticket = facts_ && facts_->tickets;
+  hooks_.ask_candidate_name = hooks_.ask_ticket || !options_.candidate.has_value();
   // Unknown until the server answers: asked, and left empty when not needed.
   hooks_.ask_access_code = !facts_ || facts_->access_code;
   hooks_.answer_sheet = !facts_ || facts_->show_answers;
@@ -83,7 +85,9 @@ void ServerExam::set_hooks() {
   hooks_.moved = [this](const QuizApp& app) { send_choices(app); };
   hooks_.finished = [this](const QuizApp& app) { return finish(app); };
   if (options_.read_aloud) reading_aloud_.set_up(hooks_);
-  if (left_) {
+  // A ticket's sitting left unfinished here goes on by the ticket typed
+  // again (the server gives its candidate's sitting back), never by a name.
+  if (left_ && !hooks_.ask_ticket) {
     const std::string whose = left_->second.heading.candidate;
     hooks_.resume_offer = QuizHooks::ResumeOffer{
         "An unfinished exam of " + whose + " can be resumed.", whose, [this] { resume_left(); },
@@ -143,7 +147,10 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
         std::string journal_fault;
         if (begun.outcome == Outcome::kDone) {
           try {
-            heading.attempt_id = handle_of(json::parse(begun.text));
+            const json sitting = json::parse(begun.text);
+            heading.attempt_id = handle_of(sitting);
+            // Sat by a ticket, the candidate is the one the server names.
+            heading.candidate = sitting.value("candidate", heading.candidate);
             journal = ServerJournal::begin(heading);
           } catch (const std::exception& e) {
             journal_fault = e.what();
@@ -164,12 +171,14 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
             take_sitting(sitting);
             taken_up = choices_of(sitting);
             journal_ = journal;
+            if (hooks_.ask_ticket) candidate_ = sitting.value("candidate", candidate_);
           } catch (const std::exception& e) {
             return answer(std::string("The exam cannot begin: ") + e.what());
           }
           app_->take_questions(questions_);
           answer(std::nullopt);
           if (!taken_up.empty()) resume_at(taken_up);
+          if (hooks_.ask_ticket) app_->show_question_note("Sitting as " + candidate_ + ".");
         });
       });
 }

@@ -25,6 +25,7 @@ std::optional<ExamFacts> exam_facts_from(const std::string& json_text) {
     }
     if (const auto mark = text_or_none(exam, "pass_mark")) facts.pass_mark = parse_pass_mark(*mark);
     facts.access_code = exam.value("access_code", false);
+    facts.tickets = exam.value("tickets", false);
     return facts;
   } catch (const json::exception&) {
     return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<ServerResult> result_from(const std::string& json_text,
       Question& question = read.keyed[i];
       if (key.is_array() && i < key.size()) {
         question.answer = key[i].get<std::string>();
-      } else if (answers[i].at("is_correct").get<bool>() && chosen && *chosen >= 0 &&
+      } else if (answers[i].value("is_correct", false) && chosen && *chosen >= 0 &&
                  *chosen < static_cast<int>(question.options.size())) {
         question.answer = question.options[static_cast<std::size_t>(*chosen)];
       }

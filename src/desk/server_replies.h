@@ -25,6 +25,7 @@ struct ExamFacts {
   std::optional<int> minutes;
   std::optional<PassMark> pass_mark;
   bool access_code = false;
+  bool tickets = false;  // sat by personal tickets, not typed names
 };
 std::optional<ExamFacts> exam_facts_from(const std::string& json_text);
 

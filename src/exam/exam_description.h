@@ -22,6 +22,9 @@ struct ExamDescription {
   // Asked on the intro of the exam published on a server; not part of the
   // exam's id, so that a new code for the same exam keeps its attempts' id.
   std::optional<std::string> access_code;
+  // Published, whether its candidates sit by personal tickets (the default)
+  // or by names typed; a desk's own exam is sat by name.
+  std::optional<bool> tickets;
   // Every rule and text the exam file sets, as it sets them (the intro as
   // read, from its file too; no paths): what the exam's id is made of.
   std::map<std::string, std::string> rules;

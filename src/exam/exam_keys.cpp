@@ -18,7 +18,7 @@ constexpr std::size_t kMaxIntroBytes = 8 * 1024;
 
 constexpr std::string_view kKeys[] = {"title",      "organisation",      "intro",
                                       "intro-file", "certificate-title", "show-answers",
-                                      "attempts",   "access-code"};
+                                      "attempts",   "access-code",       "tickets"};
 
 Fault name_value(std::optional<std::string>& field, const std::string& value) {
   if (value.empty()) return "needs a value";
@@ -122,6 +122,9 @@ Fault set_exam_key(ExamDescription& exam, std::string_view key, const std::strin
   if (key == "show-answers") {
     return one_of(exam.show_answers, value,
                   {{"all", ShowAnswers::kAll}, {"score-only", ShowAnswers::kScoreOnly}});
+  }
+  if (key == "tickets") {
+    return one_of(exam.tickets, value, {{"yes", true}, {"no", false}});
   }
   return "is not a key of an exam file";
 }

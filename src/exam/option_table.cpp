@@ -154,8 +154,9 @@ const OptionRow kOptions[] = {
      },
      [](const Options& o) { return o.once; }},
     {"grant-time", "TARGET", false,
-     "give --candidate --minutes more for --exam-name,\n"
-     "in the sitting under way or the next, and exit",
+     "give --candidate (or --candidate-id) --minutes\n"
+     "more for --exam-name, in the sitting under way\n"
+     "or the next, and exit",
      [](Options& o, const std::string& v) { return text_value(o.grant_time, v); },
      [](const Options& o) { return o.grant_time.has_value(); }},
     {"release", "TARGET", false,
@@ -173,6 +174,35 @@ const OptionRow kOptions[] = {
      "after too many wrong access codes, and exit",
      [](Options& o, const std::string& v) { return text_value(o.lift_lockout, v); },
      [](const Options& o) { return o.lift_lockout.has_value(); }},
+    {"tickets", "TARGET", false,
+     "issue a personal ticket for --exam-name to each\n"
+     "candidate of --candidates on the server TARGET,\n"
+     "write them to standard output as CSV, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.tickets, v); },
+     [](const Options& o) { return o.tickets.has_value(); }},
+    {"candidates", "FILE", false,
+     "the roster tickets are issued to: CSV with a\n"
+     "header naming 'candidate' and 'candidate_id'",
+     [](Options& o, const std::string& v) { return text_value(o.candidates, v); },
+     [](const Options& o) { return o.candidates.has_value(); }},
+    {"reissue", nullptr, false,
+     "with --tickets: a new ticket for a candidate who\n"
+     "holds one, which it replaces",
+     [](Options& o, const std::string&) -> Fault {
+       o.reissue = true;
+       return std::nullopt;
+     },
+     [](const Options& o) { return o.reissue; }},
+    {"ticket-states", "TARGET", false,
+     "list where each ticket of --exam-name stands\n"
+     "(issued, in use, used) as CSV, and exit",
+     [](Options& o, const std::string& v) { return text_value(o.ticket_states, v); },
+     [](const Options& o) { return o.ticket_states.has_value(); }},
+    {"candidate-id", "ID", false,
+     "with --grant-time: the roster's candidate, by the\n"
+     "id their ticket was issued with",
+     [](Options& o, const std::string& v) { return person_value(o.candidate_id, v); },
+     [](const Options& o) { return o.candidate_id.has_value(); }},
     {"attempt", "ID", false, "the sitting to release or end, by its attempt id",
      [](Options& o, const std::string& v) -> Fault {
        if (!is_uuid_text(v)) return "needs an attempt id (as --room lists it), not '" + v + "'";

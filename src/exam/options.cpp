@@ -53,6 +53,13 @@ void check_option_pairs(const Options& options) {
   if (options.minutes && !options.grant_time) {
     throw UsageError("option '--minutes' needs '--grant-time'");
   }
+  if ((options.candidates || options.reissue) && !options.tickets) {
+    throw UsageError(std::string("option '--") + (options.candidates ? "candidates" : "reissue") +
+                     "' needs '--tickets'");
+  }
+  if (options.candidate_id && !options.grant_time) {
+    throw UsageError("option '--candidate-id' needs '--grant-time'");
+  }
   if (options.attempt && !options.release && !options.end_sitting) {
     throw UsageError("option '--attempt' needs '--release' or '--end-sitting'");
   }

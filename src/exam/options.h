@@ -45,6 +45,11 @@ struct Options {
   std::optional<std::string> end_sitting;     // a server to end a sitting on
   std::optional<std::string> lift_lockout;    // a server to let an exam's begins in again on
   std::optional<std::string> attempt;         // the sitting to release or end
+  std::optional<std::string> tickets;         // a server to issue an exam's tickets on
+  std::optional<std::string> candidates;      // the roster (CSV) tickets are issued to
+  bool reissue = false;                       // a candidate's ticket replaced by a new one
+  std::optional<std::string> ticket_states;   // a server whose tickets' states to list
+  std::optional<std::string> candidate_id;    // a roster's candidate, by their id
   std::optional<int> minutes;                 // extra time granted, 1 to 1440
   std::optional<std::string> reason;          // why, kept with what the room did
   std::optional<int> time_limit;              // minutes, 1 to 600

@@ -44,7 +44,9 @@ void IntroView::display(int question_count, const std::string& start_command) {
   kit_.tk.call("pack", intro_message, "-pady", kit_.px(10));
   if (hooks_.listener) {
     texts_ = {heading, message};
-    if (hooks_.ask_candidate_name) texts_.emplace_back("Type your name.");
+    if (hooks_.ask_candidate_name) {
+      texts_.emplace_back(hooks_.ask_ticket ? "Type your ticket." : "Type your name.");
+    }
     if (hooks_.ask_access_code) texts_.emplace_back("Type the access code.");
     if (hooks_.resume_offer) texts_.push_back(hooks_.resume_offer->line);
     if (hooks_.intro_note && !hooks_.resume_offer) texts_.push_back(*hooks_.intro_note);
@@ -108,7 +110,8 @@ void IntroView::display_resume_offer(const std::string& start_command) {
 // did not go on, if it did not.
 void IntroView::display_name_entry() {
   const auto row = kit_.tk.create("frame", kit_.master);
-  const auto label = kit_.tk.create("label", row, "-text", "Your name:", "-font", kit_.style.body);
+  const std::string asked = hooks_.ask_ticket ? "Your ticket:" : "Your name:";
+  const auto label = kit_.tk.create("label", row, "-text", asked, "-font", kit_.style.body);
   name_entry_ = kit_.tk.create("entry", row, "-font", kit_.style.body, "-width", 28);
   name_message_ = kit_.tk.create("label", row, "-text", "", "-font", kit_.style.small, "-fg",
                                  ScreenStyle::kWarning);
@@ -141,7 +144,14 @@ std::string IntroView::access_code() const {
 // the blanks around it and runs of spaces within.
 std::optional<std::string> IntroView::accepted_candidate_name() {
   std::string name;
-  if (hooks_.ask_candidate_name && name_entry_) {
+  if (hooks_.ask_ticket && name_entry_) {
+    // The server alone can tell a ticket: it is sent as typed.
+    name = std::string(trim_blanks(kit_.tk.call(*name_entry_, "get").str()));
+    if (name.empty()) {
+      kit_.tk.call(*name_message_, "configure", "-text", "Please type your ticket to start.");
+      return std::nullopt;
+    }
+  } else if (hooks_.ask_candidate_name && name_entry_) {
     name = tidied_name(kit_.tk.call(*name_entry_, "get").str());
     if (const auto fault = person_name_fault(name)) {
       const std::string message =

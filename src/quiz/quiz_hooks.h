@@ -20,6 +20,9 @@ struct QuizHooks {
   // The intro screen asks for the candidate's name above the start button,
   // and Start goes on only with a name that is not blank.
   bool ask_candidate_name = false;
+  // With ask_candidate_name, the entry asks for the candidate's personal
+  // ticket instead; admit gets it as typed (the blanks around it gone).
+  bool ask_ticket = false;
   // Start was pressed and the exam begins; the name typed, if one was asked for.
   std::function<void(const std::string& candidate)> started;
   // The result screen came: called once per attempt, before it is drawn.

@@ -1,5 +1,7 @@
 #include "records/csv_export.h"
 
+#include "text/control_characters.h"
+
 namespace {
 
 // A spreadsheet takes a cell beginning with one of these for a formula, and
@@ -29,9 +31,18 @@ void field(std::string& out, std::string_view text) {
 class CsvOut {
  public:
   explicit CsvOut(const CsvSink& sink) : sink_(sink) {}
-  void row(std::initializer_list<std::string_view> fields) {
+  void row(std::initializer_list<std::string_view> fields) { row_of(fields); }
+  void row(const std::vector<std::string>& fields) { row_of(fields); }
+  void flush() {
+    if (!buffer_.empty()) sink_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  template <class Fields>
+  void row_of(const Fields& fields) {
     bool first = true;
-    for (const auto f : fields) {
+    for (const auto& f : fields) {
       if (!first) buffer_ += ',';
       first = false;
       field(buffer_, f);
@@ -39,12 +50,7 @@ class CsvOut {
     buffer_ += "\r\n";
     if (buffer_.size() >= kChunk) flush();
   }
-  void flush() {
-    if (!buffer_.empty()) sink_(buffer_);
-    buffer_.clear();
-  }
 
- private:
   static constexpr std::size_t kChunk = 64 * 1024;
   const CsvSink& sink_;
   std::string buffer_;
@@ -102,6 +108,18 @@ void write_room_csv(const std::function<void(const EachRow&)>& each_sitting, con
     const auto cell = [&row](std::size_t i) { return row.at(i).value_or(""); };
     out.row(
         {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9)});
+  });
+  out.flush();
+}
+
+void write_listing_csv(std::string_view header, const std::function<void(const EachRow&)>& each,
+                       const CsvSink& sink) {
+  sink(std::string(header) + "\r\n");
+  CsvOut out(sink);
+  each([&out](const AttemptStore::TextRow& row) {
+    std::vector<std::string> cells;
+    for (const auto& cell : row) cells.push_back(escape_listing_cell(cell.value_or("")));
+    out.row(cells);
   });
   out.flush();
 }

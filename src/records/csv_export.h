@@ -40,5 +40,10 @@ void write_published_csv(const std::function<void(const EachRow&)>& each_publish
 // seconds_left,last_heard,state.
 void write_room_csv(const std::function<void(const EachRow&)>& each_sitting, const CsvSink& sink);
 
+// Rows of texts as a listing gives them, under the header (its line end
+// added), each cell escaped as a listing's are.
+void write_listing_csv(std::string_view header, const std::function<void(const EachRow&)>& each,
+                       const CsvSink& sink);
+
 // The attempts' CSV held whole (a few rows: the tests').
 std::string attempts_csv(const std::vector<AttemptSummary>& attempts);

@@ -74,6 +74,18 @@ void PostgresStore::each_room_lockout(const std::function<void(const TextRow&)>&
   each_aggregate(std::string(query("each_room_lockout")), {}, each_row);
 }
 
+void PostgresStore::each_issued_ticket(const std::string& exam_name, const std::string& roster_json,
+                                       bool reissue,
+                                       const std::function<void(const TextRow&)>& each_row) {
+  each_aggregate(std::string(query("issue_tickets")),
+                 {exam_name, roster_json, reissue ? "true" : "false"}, each_row);
+}
+
+void PostgresStore::each_ticket_state(const std::string& exam_name,
+                                      const std::function<void(const TextRow&)>& each_row) {
+  each_aggregate(std::string(query("each_ticket_state")), {exam_name}, each_row);
+}
+
 std::string PostgresStore::call_server_function(const std::string& name, const Params& arguments) {
   for (const ServerCall& function : kServerCalls) {
     if (name != function.name) continue;

@@ -32,7 +32,8 @@ void PostgresStore::create_schema() {
       {2, sql::postgres_upgrade_from_1},       {3, sql::postgres_upgrade_from_2},
       {4, sql::postgres_schema_4_checks},      {5, sql::postgres_schema_5_exams},
       {6, sql::postgres_schema_6_exam_server}, {7, sql::postgres_schema_7_room},
-      {8, sql::postgres_schema_8_handles},     {9, sql::postgres_schema_9_guesses}};
+      {8, sql::postgres_schema_8_handles},     {9, sql::postgres_schema_9_guesses},
+      {10, sql::postgres_schema_10_tickets}};
   for (const auto& [to, script] : steps) {
     if (version < to) run_script(script);
   }

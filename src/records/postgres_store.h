@@ -54,6 +54,14 @@ class PostgresStore : public AttemptStore {
   // The lockouts in force after too many wrong access codes: exam, desk
   // (empty for every desk), until when.
   void each_room_lockout(const std::function<void(const TextRow&)>& each_row);
+  // A ticket issued to each candidate of the roster (a JSON list), as
+  // candidate, candidate_id, ticket (empty for a candidate who holds one
+  // already, unless reissued); where each ticket of the exam stands, as
+  // candidate, candidate_id, state, finished sittings.
+  void each_issued_ticket(const std::string& exam_name, const std::string& roster_json,
+                          bool reissue, const std::function<void(const TextRow&)>& each_row);
+  void each_ticket_state(const std::string& exam_name,
+                         const std::function<void(const TextRow&)>& each_row);
 
  private:
   struct Result;

@@ -75,8 +75,9 @@ class AttemptStore {
 inline constexpr int kSchemaVersion = 5;
 // On PostgreSQL, 6 adds exams published on the server and sat through its
 // functions; 7 the exam room (extra time, sittings released and ended by
-// the invigilator, and what the room did).
-inline constexpr int kServerSchemaVersion = 9;
+// the invigilator, and what the room did); 8 a desk's secret handle; 9
+// wrong access codes counted and locked out; 10 candidates' tickets.
+inline constexpr int kServerSchemaVersion = 10;
 
 enum class StoreAccess { kWrite, kRead };
 

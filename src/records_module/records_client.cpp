@@ -36,6 +36,7 @@ struct Module {
   decltype(&quiz_exam_server_close) server_close;
   decltype(&quiz_exam_server_hang_up) server_hang_up;
   decltype(&quiz_records_room) room;
+  decltype(&quiz_records_tickets) tickets;
   decltype(&quiz_records_free) free;
 };
 
@@ -75,6 +76,7 @@ const Module& module() {
     m.server_hang_up =
         reinterpret_cast<decltype(m.server_hang_up)>(resolve("quiz_exam_server_hang_up"));
     m.room = reinterpret_cast<decltype(m.room)>(resolve("quiz_records_room"));
+    m.tickets = reinterpret_cast<decltype(m.tickets)>(resolve("quiz_records_tickets"));
     return m;
   }();
   return loaded;
@@ -231,6 +233,18 @@ bool room_sittings(const std::string& target, RoomFormat format,
   const int code =
       module().room(target.c_str(), format == RoomFormat::kCsv ? QUIZ_ROOM_CSV : QUIZ_ROOM_JSON,
                     forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
+  if (code == QUIZ_RECORDS_OK) return true;
+  if (error == nullptr) return false;  // the output failed
+  throw Refused(take(error));
+}
+
+bool tickets(const std::string& target, const std::string& exam_name,
+             const std::optional<std::string>& roster_json, bool reissue,
+             const std::function<bool(std::string_view chunk)>& write) {
+  char* error = nullptr;
+  const int code = module().tickets(
+      target.c_str(), exam_name.c_str(), roster_json ? roster_json->c_str() : nullptr,
+      reissue ? 1 : 0, forward, const_cast<std::function<bool(std::string_view)>*>(&write), &error);
   if (code == QUIZ_RECORDS_OK) return true;
   if (error == nullptr) return false;  // the output failed
   throw Refused(take(error));

@@ -100,6 +100,14 @@ enum class RoomFormat { kCsv, kJson };
 bool room_sittings(const std::string& target, RoomFormat format,
                    const std::function<bool(std::string_view chunk)>& write);
 
+// --tickets: a ticket for each candidate of the roster (a JSON list of
+// {"candidate", "candidate_id"}), as CSV through write; without a roster
+// (--ticket-states), where each ticket of the exam stands. False when write
+// refused a chunk. Throws Refused.
+bool tickets(const std::string& target, const std::string& exam_name,
+             const std::optional<std::string>& roster_json, bool reissue,
+             const std::function<bool(std::string_view chunk)>& write);
+
 // A line to the exam server (a desk's or the invigilator's); one call at a time.
 class ExamServer {
  public:

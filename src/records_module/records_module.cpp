@@ -253,6 +253,30 @@ int quiz_records_room(const char* target, int format, quiz_write_fn write, void*
   return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
 }
 
+int quiz_records_tickets(const char* target, const char* exam_name, const char* roster_json,
+                         int reissue, quiz_write_fn write, void* context, char** error) {
+  bool refused = false;
+  const auto sink = [&](std::string_view chunk) {
+    if (!refused && write(chunk.data(), chunk.size(), context) != 0) refused = true;
+  };
+  const int code = guarded(error, [&] {
+    const auto server = exam_server(target);
+    if (roster_json == nullptr) {
+      write_listing_csv(
+          "candidate,candidate_id,state,finished",
+          [&](const EachRow& row) { server->each_ticket_state(exam_name, row); }, sink);
+    } else {
+      write_listing_csv(
+          "candidate,candidate_id,ticket",
+          [&](const EachRow& row) {
+            server->each_issued_ticket(exam_name, roster_json, reissue != 0, row);
+          },
+          sink);
+    }
+  });
+  return code == QUIZ_RECORDS_OK && refused ? QUIZ_RECORDS_FAILED : code;
+}
+
 int quiz_exam_server_open(const char* target, quiz_exam_server** server, char** error) {
   return guarded(error, [&] {
     check_postgres_target(target);

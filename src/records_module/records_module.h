@@ -95,6 +95,14 @@ enum { QUIZ_ROOM_CSV = 0, QUIZ_ROOM_JSON = 1 };
 QUIZ_RECORDS_API int quiz_records_room(const char* target, int format, quiz_write_fn write,
                                        void* context, char** error);
 
+// --tickets: a ticket for each candidate of roster_json (a JSON list of
+// {"candidate", "candidate_id"}) as CSV through write:
+// candidate,candidate_id,ticket. With roster_json NULL (--ticket-states):
+// candidate,candidate_id,state,finished.
+QUIZ_RECORDS_API int quiz_records_tickets(const char* target, const char* exam_name,
+                                          const char* roster_json, int reissue, quiz_write_fn write,
+                                          void* context, char** error);
+
 // A line to the exam server: the desks' functions called by name ("exam",
 // "begin", "choice", "sitting", "submit", "heartbeat"), and the
 // invigilator's ("grant", "release", "end"), with their arguments as

@@ -53,7 +53,7 @@ std::string tag_of(const std::string& state) {
 
 std::string lockout_line(const json& lockout) {
   const std::string desk = lockout.at("desk").get<std::string>();
-  return "Too many wrong access codes: no sitting of " + lockout.at("exam").get<std::string>() +
+  return "Too many wrong access codes or tickets: no sitting of " + lockout.at("exam").get<std::string>() +
          " can begin" + (desk.empty() ? "" : " at " + desk) + " before " +
          local_time(lockout.at("until").get<std::string>()) +
          (desk.empty() ? " (quiz --lift-lockout lets them begin now)." : ".");

@@ -28,6 +28,7 @@ class ServerExamTest : public QuizTest {
     fs::create_directories(folder_ / "state");
     setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
     std::ofstream(folder_ / "fire.exam") << "title = Fire drill\npass-mark = 50\n"
+                                            "tickets = no\nshow-answers = score-only\n"
                                             "bank = fire.gift\n";
     std::ofstream bank(folder_ / "fire.gift");
     for (int q = 1; q <= 4; ++q) bank << "Question " << q << "? {=right ~wrong one ~wrong two}\n\n";

@@ -32,7 +32,8 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
     fs::create_directories(folder);
     std::ofstream(folder / "fire.exam") << "title = " << kExam
                                         << "\ntime-limit = 20\npass-mark = 50\n"
-                                           "access-code = ember-42\nbank = fire.gift\n";
+                                           "access-code = ember-42\nbank = fire.gift\n"
+                                           "tickets = no\nshow-answers = score-only\n";
     std::ofstream bank(folder / "fire.gift");
     for (int q = 1; q <= 4; ++q) bank << "Question " << q << "? {=right ~wrong one ~wrong two}\n\n";
     bank.close();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "attempt/uuid.h"
 #include "command_output.h"
@@ -118,6 +120,18 @@ class ExamServer : public ::testing::Test {
         "SELECT quiz_record_choice($1, $2, $3, $4)",
         {id, std::to_string(position), std::to_string(option), std::to_string(sequence)});
   }
+  // A ticket for each candidate named (no ids), as --tickets issues them.
+  std::map<std::string, std::string> tickets_for(const std::vector<std::string>& names,
+                                                 bool reissue = false) {
+    json roster = json::array();
+    for (const auto& name : names) roster.push_back({{"candidate", name}});
+    std::map<std::string, std::string> issued;
+    admin_store->each_issued_ticket("Fire safety 2027", roster.dump(), reissue,
+                                    [&](const AttemptStore::TextRow& row) {
+                                      issued[row.at(0).value_or("")] = row.at(2).value_or("");
+                                    });
+    return issued;
+  }
   json submit(const std::string& id) {
     const Called done = as_desk("SELECT quiz_submit($1, false)", {id});
     EXPECT_TRUE(done.ok) << done.value;
@@ -217,6 +231,22 @@ TEST_F(ExamServer, EveryFunctionIsPinnedAndNoneIsEveryones) {
             "none");
 }
 
+// A typed name proves nothing and may be sat again and again: its result
+// is the score alone, whatever the exam was published to show.
+TEST_F(ExamServer, ASittingByATypedNameGivesNoAnswerAway) {
+  ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
+  const Called told = as_desk("SELECT quiz_exam('Fire safety 2027')");
+  EXPECT_EQ(json::parse(told.value)["show_answers"], "score-only") << told.value;
+  const std::string id = begin("Ada")["handle"];
+  ASSERT_TRUE(choose(id, 0, 0, 1).ok);
+  ASSERT_TRUE(choose(id, 1, 1, 2).ok);
+  const json result = submit(id);
+  EXPECT_EQ(result["score"], 1);
+  EXPECT_TRUE(result["key"].is_null()) << result;
+  for (const json& answer : result["answers"])
+    EXPECT_FALSE(answer.contains("is_correct")) << result;
+}
+
 // The handle a desk holds its sitting by is its own secret: the attempt id
 // the room lists opens nothing, and the server keeps the handle hashed. A
 // choice numbered far past the desk's last cannot pin itself against later ones.
@@ -285,8 +315,10 @@ TEST_F(ExamServer, NamesThatLookAlikeAreOneCandidateOrRefused) {
 // choice sent again with an older number leaves the later one; a second
 // submit returns the same result and keeps one attempt.
 TEST_F(ExamServer, TheServerScoresByItsOwnKeyAndKeepsOneAttempt) {
-  ASSERT_EQ(admin_store->publish(exam_json(first_id, "50").dump()), PublishOutcome::kNew);
-  const std::string id = begin("Ada")["handle"];
+  json exam = exam_json(first_id, "50");
+  exam["tickets"] = true;
+  ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
+  const std::string id = begin(tickets_for({"Ada"})["Ada"])["handle"];
   ASSERT_TRUE(choose(id, 0, 0, 1).ok);
   ASSERT_TRUE(choose(id, 1, 1, 3).ok);
   ASSERT_TRUE(choose(id, 1, 0, 2).ok);  // older: ignored
@@ -394,7 +426,7 @@ std::vector<std::string> invigilator_grants(const std::string& database, const s
           "GRANT USAGE ON SCHEMA public TO " + role, "GRANT SELECT ON quiz_schema TO " + role,
           "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
           " quiz_release(uuid, text), quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
-          " quiz_lift_lockout(text, text) TO " +
+          " quiz_lift_lockout(text, text), quiz_ticket_states(text) TO " +
               role};
 }
 
@@ -494,7 +526,8 @@ TEST_F(ExamRoom, WrongAccessCodesLockOutTheDeskThenTheExam) {
   };
   const std::string wrong = "The access code is not right.";
   const std::string desk_locked =
-      "Too many wrong access codes were tried at this desk: no sitting can begin there for 10 "
+      "Too many wrong access codes or tickets were tried at this desk: no sitting can begin there "
+      "for 10 "
       "minutes.";
   for (int guess = 0; guess < 5; ++guess)
     EXPECT_EQ(begin_at("desk-1", "ember-5" + std::to_string(guess)), wrong);
@@ -508,7 +541,8 @@ TEST_F(ExamRoom, WrongAccessCodesLockOutTheDeskThenTheExam) {
     EXPECT_EQ(begin_at("guess-" + std::to_string(guess), "nope"), wrong) << guess;
   }
   const std::string exam_locked =
-      "Too many wrong access codes were tried at this exam: no sitting can begin there for 10 "
+      "Too many wrong access codes or tickets were tried at this exam: no sitting can begin there "
+      "for 10 "
       "minutes.";
   EXPECT_EQ(begin_at("desk-3", "ember-42", "Di"), exam_locked);
   const Called shown = as_invigilator("SELECT exam, coalesce(desk, '-') FROM quiz_room_lockouts()");
@@ -671,7 +705,7 @@ TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
 
   const Called old_desk = choose(first_handle, 3, 0, 9);
   EXPECT_EQ(old_desk.state, "QZ002");
-  EXPECT_EQ(old_desk.value, "The invigilator moved this sitting to another desk.");
+  EXPECT_EQ(old_desk.value, "This sitting went on at another desk.");
   ASSERT_TRUE(choose(handle, 0, 0, 4).ok) << "a later choice at the new desk replaces one";
   ASSERT_TRUE(choose(handle, 3, 0, 5).ok);
   const json result = submit(handle);
@@ -748,3 +782,130 @@ TEST_F(ExamRoom, AnEndedSittingAndOneOverTime) {
 }
 
 }  // namespace
+
+// An exam sat by tickets, as desks with the desks' password would try it.
+class TicketRoom : public ExamRoom {
+ protected:
+  void SetUp() override {
+    ExamRoom::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    json exam = exam_json(std::string(64, '7'), "50");
+    exam["tickets"] = true;
+    exam["attempts"] = 1;
+    ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
+    json roster = json::array({{{"candidate", "Ada"}, {"candidate_id", "A1"}},
+                               {{"candidate", "Ada"}, {"candidate_id", "A2"}},
+                               {{"candidate", "Ben"}}});
+    admin_store->each_issued_ticket(
+        "Fire safety 2027", roster.dump(), false, [&](const AttemptStore::TextRow& row) {
+          ticket[row.at(1).value_or("") + row.at(0).value_or("")] = row.at(2).value_or("");
+        });
+  }
+  // The refusal the server answers with, "began", or the error's message.
+  std::string begin_at(const std::string& desk, const std::string& typed,
+                       const std::string& code = "ember-42") {
+    const Called begun =
+        as_desk("SELECT quiz_begin_sitting('Fire safety 2027', $1, $2, $3)", {typed, code, desk});
+    if (!begun.ok) return begun.value;
+    const json reply = json::parse(begun.value);
+    if (reply.contains("refused")) return reply["refused"];
+    last = reply;
+    return "began";
+  }
+  std::vector<std::string> states() {
+    return as_invigilator(
+               "SELECT candidate, coalesce(candidate_id, '-'), state FROM "
+               "quiz_ticket_states('Fire safety 2027')")
+        .rows;
+  }
+  std::map<std::string, std::string> ticket;  // by candidate id + name
+  json last;                                  // the last sitting begun
+};
+
+TEST_F(TicketRoom, ATicketIsItsCandidateWhereverItIsTypedAndOnlyAsOftenAsAllowed) {
+  const std::string& a1 = ticket["A1Ada"];
+  ASSERT_TRUE(
+      std::regex_match(a1, std::regex("[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{2}")))
+      << a1;
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM tickets WHERE ticket_sha256 LIKE '%" +
+                            a1.substr(0, 4) + "%' OR candidate_key = '" + a1 + "'"),
+            "0")
+      << "kept only hashed";
+  EXPECT_EQ(begin_at("desk-1", "Ada"), "The ticket is not one of this exam's.")
+      << "a name is no ticket";
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM failed_begins"), "1") << "and counts as a guess";
+
+  // Typed as read: lower case, without its dashes.
+  std::string typed = a1;
+  std::erase(typed, '-');
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_EQ(begin_at("desk-1", typed), "began");
+  EXPECT_EQ(last["candidate"], "Ada");
+  const std::string first_handle = last["handle"], attempt = last["attempt_id"];
+  ASSERT_TRUE(choose(first_handle, 0, 0, 1).ok);
+  EXPECT_EQ(states(), std::vector<std::string>({"Ada|A1|in use", "Ada|A2|issued", "Ben|-|issued"}));
+
+  // Begun again elsewhere: the same sitting, its answers and its clock.
+  clock_ahead("3 minutes");
+  ASSERT_EQ(begin_at("desk-2", a1), "began");
+  EXPECT_EQ(last["attempt_id"], attempt);
+  EXPECT_EQ(last["choices"].size(), 1u);
+  EXPECT_LE(last["ms_left"].get<long long>(), 7 * 60 * 1000) << "no fresh clock";
+  EXPECT_EQ(choose(first_handle, 1, 0, 2).value, "This sitting went on at another desk.");
+
+  // A name two candidates share grants nothing; an id does.
+  const Called shared =
+      as_invigilator("SELECT quiz_grant_time('Fire safety 2027', 'Ada', 5, NULL)");
+  EXPECT_NE(shared.value.find("2 candidates of the roster"), std::string::npos) << shared.value;
+  const Called by_id = as_invigilator("SELECT quiz_grant_time('Fire safety 2027', 'A1', 5, NULL)");
+  EXPECT_EQ(json::parse(by_id.value)["attempt_id"], attempt) << by_id.value;
+
+  const json result = submit(last["handle"]);
+  EXPECT_EQ(result["score"], 1);
+  EXPECT_EQ(result["key"].size(), 4u) << "a ticket's own result shows the key";
+  EXPECT_EQ(states(), std::vector<std::string>({"Ada|A1|used", "Ada|A2|issued", "Ben|-|issued"}));
+
+  // Used up: the right code and a wrong one are answered alike, and count nothing.
+  const std::string used =
+      "This ticket is used: its candidate has sat the 1 attempt the exam allows.";
+  const std::string failed_before = fresh->in_store("SELECT count(*) FROM failed_begins");
+  EXPECT_EQ(begin_at("desk-3", a1), used);
+  EXPECT_EQ(begin_at("desk-3", a1, "wrong-code"), used);
+  EXPECT_EQ(fresh->in_store("SELECT count(*) FROM failed_begins"), failed_before);
+
+  // Reissued, the old ticket opens nothing.
+  const std::string old_ben = ticket["Ben"];
+  admin_store->each_issued_ticket(
+      "Fire safety 2027", R"([{"candidate": "Ben"}])", true,
+      [&](const AttemptStore::TextRow& row) { ticket["Ben"] = row.at(2).value_or(""); });
+  ASSERT_NE(ticket["Ben"], old_ben);
+  EXPECT_EQ(begin_at("desk-4", old_ben), "The ticket is not one of this exam's.");
+  EXPECT_EQ(begin_at("desk-4", ticket["Ben"]), "began");
+}
+
+// Guessing tickets locks a desk out as wrong codes do; a lockout of the
+// whole exam spares whoever holds a valid ticket. The desks' role can
+// neither issue tickets nor read them.
+TEST_F(TicketRoom, GuessedTicketsLockOutTheGuesserNotTheRoster) {
+  for (int guess = 0; guess < 5; ++guess) {
+    EXPECT_EQ(begin_at("desk-9", "AAAA-BBBB-C" + std::to_string(guess + 2)),
+              "The ticket is not one of this exam's.");
+  }
+  const std::string locked = begin_at("desk-9", ticket["Ben"]);
+  EXPECT_NE(locked.find("at this desk"), std::string::npos) << locked;
+  for (int guess = 0; guess <= 50; ++guess) {
+    begin_at("guess-" + std::to_string(guess), "ZZZZ-ZZZZ-" + std::to_string(guess));
+  }
+  EXPECT_NE(begin_at("desk-5", "ZZZZ-ZZZZ-ZZ").find("at this exam"), std::string::npos);
+  EXPECT_EQ(begin_at("desk-5", ticket["Ben"]), "began") << "a valid ticket is no guess";
+
+  for (const std::string& sql :
+       {std::string("SELECT * FROM quiz_issue_tickets('Fire safety 2027', "
+                    "'[{\"candidate\": \"Eve\"}]', true)"),
+        std::string("SELECT * FROM quiz_ticket_states('Fire safety 2027')"),
+        std::string("SELECT * FROM tickets"), std::string("SELECT * FROM ticket_secret")}) {
+    const Called tried = as_desk(sql);
+    EXPECT_FALSE(tried.ok) << sql;
+    EXPECT_NE(tried.value.find("permission denied"), std::string::npos) << tried.value;
+  }
+}

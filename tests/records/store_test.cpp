@@ -883,8 +883,8 @@ TEST(StoreUpgrade, APostgresStoreOfSchema4IsUpgradedByInitStore) {
       quiz_record_choice(uuid, integer, integer, bigint), quiz_sitting(uuid),
       quiz_submit(uuid, boolean), quiz_percent(integer, integer), quiz_published(text),
       quiz_now();
-    DROP TABLE failed_begins, begin_lockouts, room_actions, time_grants, sitting_choices,
-      sittings, published_exams CASCADE;
+    DROP TABLE tickets, ticket_secret, failed_begins, begin_lockouts, room_actions, time_grants,
+      sitting_choices, sittings, published_exams CASCADE;
     DROP FUNCTION quiz_finished_attempts(text, text);
     DROP INDEX attempts_by_exam;
     ALTER TABLE attempts DROP COLUMN exam, DROP COLUMN exam_id, DROP COLUMN bank_file,
@@ -931,10 +931,12 @@ TEST(StoreUpgrade, AnExamServerOfSchema6IsUpgradedWithItsSittings) {
   server.publish(exam.dump());
   const std::string id = nlohmann::json::parse(
       server.call_server_function("begin", {"Fire", "Ada", std::nullopt, "desk"}))["attempt_id"];
-  fresh.in_store(R"(DROP TABLE failed_begins, begin_lockouts, room_actions, time_grants;
+  fresh.in_store(R"(DROP TABLE tickets, ticket_secret, failed_begins, begin_lockouts, room_actions,
+      time_grants CASCADE;
     DROP INDEX sittings_by_start, sittings_open;
     ALTER TABLE sittings DROP COLUMN handle_sha256, DROP COLUMN released_at,
-      DROP COLUMN paused_ms, DROP COLUMN former_handle_sha256s;
+      DROP COLUMN paused_ms, DROP COLUMN former_handle_sha256s, DROP COLUMN candidate_key;
+    ALTER TABLE published_exams DROP COLUMN tickets;
     UPDATE quiz_schema SET version = 6)");
   server.create_schema();  // --init-store
   EXPECT_EQ(
@@ -1122,15 +1124,17 @@ TEST(StoreUpgrade, ThePostgresFilesRunByPsqlMakeTheProgramsSchema) {
   open_store(made.target(), StoreAccess::kWrite)->create_schema();
   FreshStore by_hand(FreshStore::Kind::kPostgres);
   std::string files;
-  for (const char* name : {"tables", "schema_4_checks", "schema_5_exams", "schema_6_exam_server",
-                           "schema_7_room", "schema_8_handles", "schema_9_guesses",
-                           "store_functions", "exam_server_functions", "desk_roles"}) {
+  for (const char* name :
+       {"tables", "schema_4_checks", "schema_5_exams", "schema_6_exam_server", "schema_7_room",
+        "schema_8_handles", "schema_9_guesses", "schema_10_tickets", "store_functions",
+        "exam_server_functions", "desk_roles"}) {
     files += std::string(" -f " QUIZ_SQL "/postgres/") + name + ".sql";
   }
   ASSERT_EQ(command_output("psql -q -X -v ON_ERROR_STOP=1 -d '" + by_hand.target() + "'" + files +
                            " 2>&1 && echo applied"),
             "applied\n");
-  by_hand.in_store("INSERT INTO quiz_schema (version) VALUES (9)");
+  by_hand.in_store("INSERT INTO quiz_schema (version) VALUES (" +
+                   std::to_string(kServerSchemaVersion) + ")");
   EXPECT_EQ(postgres_schema_of(by_hand), postgres_schema_of(made));
 }
 

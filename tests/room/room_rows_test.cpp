@@ -61,9 +61,9 @@ TEST(RoomRows, ALockoutAsTheInvigilatorReadsIt) {
   setenv("TZ", "Europe/Paris", 1);
   tzset();
   EXPECT_EQ(lockout_line({{"exam", "Fire"}, {"desk", "lab-3"}, {"until", "2026-12-16T09:12:00Z"}}),
-            "Too many wrong access codes: no sitting of Fire can begin at lab-3 before 10:12:00.");
+            "Too many wrong access codes or tickets: no sitting of Fire can begin at lab-3 before 10:12:00.");
   EXPECT_EQ(lockout_line({{"exam", "Fire"}, {"desk", ""}, {"until", "2026-12-16T09:12:00Z"}}),
-            "Too many wrong access codes: no sitting of Fire can begin before 10:12:00 (quiz "
+            "Too many wrong access codes or tickets: no sitting of Fire can begin before 10:12:00 (quiz "
             "--lift-lockout lets them begin now).");
   unsetenv("TZ");
   tzset();

@@ -70,7 +70,8 @@ CREATE OR REPLACE FUNCTION quiz_exam(exam_name text) RETURNS json
     RETURN json_build_object(
       'exam_id', e.exam_id, 'title', e.title, 'organisation', e.organisation,
       'intro', e.intro, 'certificate_title', e.certificate_title,
-      'show_answers', e.show_answers,
+      'show_answers', CASE WHEN e.tickets THEN e.show_answers ELSE 'score-only' END,
+      'tickets', e.tickets,
       'questions', least(coalesce(e.draw, jsonb_array_length(e.questions)),
                          jsonb_array_length(e.questions)),
       'time_limit', e.time_limit, 'pass_mark', e.pass_mark,
@@ -109,7 +110,7 @@ CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS public.si
     IF NOT FOUND AND EXISTS (SELECT 1 FROM public.sittings
                               WHERE quiz_handle_sha256(desk_handle) = ANY (former_handle_sha256s))
     THEN
-      RAISE EXCEPTION 'The invigilator moved this sitting to another desk.'
+      RAISE EXCEPTION 'This sitting went on at another desk.'
         USING ERRCODE = 'QZ002';
     END IF;
     IF NOT FOUND THEN
@@ -122,8 +123,9 @@ CREATE OR REPLACE FUNCTION quiz_held_sitting(desk_handle uuid) RETURNS public.si
     RETURN s;
   END $$;
 
--- A released sitting taken up again at a desk: its time left runs again
--- from now, and the desk that held it before holds it no longer.
+-- A sitting taken up at a desk: released, its time left runs again from
+-- now; under way (its candidate's ticket begun again), its deadline stays.
+-- The desk that held it before holds it no longer.
 CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_name text)
     RETURNS json
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
@@ -136,7 +138,8 @@ CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_n
        SET former_handle_sha256s = former_handle_sha256s || handle_sha256,
            handle_sha256 = quiz_handle_sha256(new_handle),
            desk = left(desk_name, 200), last_heard = now, released_at = NULL,
-           deadline = CASE WHEN paused_ms IS NULL THEN NULL
+           deadline = CASE WHEN released_at IS NULL THEN deadline
+                      WHEN paused_ms IS NULL THEN NULL
                       ELSE now + make_interval(secs => paused_ms / 1000.0) END,
            paused_ms = NULL
      WHERE attempt_id = released.attempt_id RETURNING * INTO s;
@@ -144,18 +147,26 @@ CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_n
   END $$;
 
 -- Why no sitting of the exam may begin at this desk for now (too many wrong
--- codes), or NULL. Asked before the code is looked at, so a refused desk
--- learns nothing of the codes it sends.
-CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key text)
+-- codes or tickets), or NULL. Asked before the code is looked at, so a
+-- refused desk learns nothing of the codes it sends. A lockout of the whole
+-- exam spares a candidate with a valid ticket.
+DO $$
+  BEGIN
+    IF to_regprocedure('quiz_begin_lockout(published_exams, text)') IS NOT NULL THEN
+      DROP FUNCTION quiz_begin_lockout(published_exams, text);
+    END IF;
+  END $$;
+CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key text,
+                                              ticket_valid boolean)
     RETURNS text
   LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
-  SELECT format('Too many wrong access codes were tried %s: no sitting can begin there for %s minute%s.',
+  SELECT format('Too many wrong access codes or tickets were tried %s: no sitting can begin there for %s minute%s.',
                 CASE WHEN l.desk IS NULL THEN 'at this exam' ELSE 'at this desk' END, m,
                 CASE WHEN m = 1 THEN '' ELSE 's' END)
     FROM public.begin_lockouts l,
          LATERAL (SELECT ceil(extract(epoch FROM l.until - quiz_now()) / 60)::int AS m) AS left_
    WHERE l.exam_id = e.exam_id AND l.lifted_at IS NULL AND l.until > quiz_now()
-     AND (l.desk IS NULL OR l.desk = desk_key)
+     AND ((l.desk IS NULL AND NOT ticket_valid) OR l.desk = desk_key)
    ORDER BY l.desk NULLS FIRST LIMIT 1 $$;
 
 -- A wrong code counted, and the lockout it brings about made: its desk's
@@ -186,29 +197,128 @@ CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key 
     END IF;
   END $$;
 
+-- A ticket as the server keeps it: hashed with the store's secret and the
+-- exam's name, its letters as the ticket was issued (dashes and blanks gone,
+-- upper case), so that a ticket typed as read is found by its hash.
+CREATE OR REPLACE FUNCTION quiz_ticket_sha256(exam_title text, ticket text) RETURNS text
+  LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+  SELECT encode(sha256(convert_to(t.secret || E'\n' || exam_title || E'\n'
+                                  || upper(regexp_replace(ticket, '[[:space:]-]', '', 'g')),
+                                  'UTF8')), 'hex')
+    FROM public.ticket_secret t $$;
+
+-- Ten characters drawn from the server's strong random source, from 32 that
+-- cannot be read for each other (no 0, O, 1 or I): 50 bits, read in groups.
+-- A version 4 uuid's bytes 6 and 8 are partly fixed: they are left out.
+CREATE OR REPLACE FUNCTION quiz_new_ticket() RETURNS text
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  SELECT substr(t, 1, 4) || '-' || substr(t, 5, 4) || '-' || substr(t, 9, 2)
+    FROM (SELECT string_agg(substr('23456789ABCDEFGHJKLMNPQRSTUVWXYZ',
+                                   get_byte(r.b, bytes.i) % 32 + 1, 1), '' ORDER BY bytes.k) AS t
+            FROM (SELECT uuid_send(gen_random_uuid()) AS b) AS r,
+                 unnest(ARRAY[0, 1, 2, 3, 4, 5, 7, 9, 10, 11]) WITH ORDINALITY AS bytes(i, k))
+         AS drawn $$;
+
+-- Finished sittings of an exam (by its name) by a roster's candidate.
+CREATE OR REPLACE FUNCTION quiz_finished_sittings(exam_title text, key text) RETURNS bigint
+  LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+  SELECT count(*) FROM public.sittings s JOIN public.published_exams p USING (exam_id)
+   WHERE p.title = exam_title AND s.candidate_key = key AND s.submitted_at IS NOT NULL $$;
+
+-- The administrator's: a ticket for each candidate of a roster (a JSON list
+-- of {"candidate", "candidate_id"}), returned this once. A candidate who
+-- holds one already is returned without a ticket, unless it is reissued:
+-- the new ticket replaces the old.
+CREATE OR REPLACE FUNCTION quiz_issue_tickets(exam_name text, roster jsonb, reissue boolean)
+  RETURNS TABLE (candidate text, candidate_id text, ticket text)
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  #variable_conflict use_variable
+  DECLARE
+    e public.published_exams := quiz_published(exam_name);
+    listed jsonb;
+    key text;
+    twice text;
+  BEGIN
+    IF NOT e.tickets THEN
+      RAISE EXCEPTION 'The exam "%" is sat by typed names (it was published with tickets = no): it has no tickets.',
+        e.title USING ERRCODE = 'QZ001';
+    END IF;
+    IF jsonb_typeof(roster) IS DISTINCT FROM 'array' THEN
+      RAISE EXCEPTION 'A roster is a list of candidates.' USING ERRCODE = 'QZ001';
+    END IF;
+    SELECT k INTO twice
+      FROM (SELECT coalesce(nullif(btrim(r ->> 'candidate_id'), ''), btrim(r ->> 'candidate')) AS k
+              FROM jsonb_array_elements(roster) AS r) AS keys
+     GROUP BY k HAVING count(*) > 1 LIMIT 1;
+    IF twice IS NOT NULL THEN
+      RAISE EXCEPTION 'The roster lists % twice.', twice USING ERRCODE = 'QZ001';
+    END IF;
+    FOR listed IN SELECT value FROM jsonb_array_elements(roster) LOOP
+      candidate := quiz_clean_name(listed ->> 'candidate', 'A candidate''s name');
+      candidate_id := CASE WHEN btrim(coalesce(listed ->> 'candidate_id', '')) <> ''
+                           THEN quiz_clean_name(listed ->> 'candidate_id', 'A candidate id') END;
+      key := coalesce(candidate_id, candidate);
+      ticket := quiz_new_ticket();
+      INSERT INTO public.tickets AS t
+        VALUES (e.title, key, candidate, candidate_id, quiz_ticket_sha256(e.title, ticket),
+                quiz_now(), session_user)
+        ON CONFLICT (exam, candidate_key) DO UPDATE
+        SET ticket_sha256 = excluded.ticket_sha256, candidate = excluded.candidate,
+            issued_at = excluded.issued_at, issued_by = excluded.issued_by
+        WHERE reissue;
+      IF NOT FOUND THEN
+        ticket := NULL;
+      END IF;
+      RETURN NEXT;
+    END LOOP;
+  END $$;
+
+-- The invigilator's: where each ticket of an exam stands (issued, in use,
+-- used up), never the ticket.
+CREATE OR REPLACE FUNCTION quiz_ticket_states(exam_name text)
+  RETURNS TABLE (candidate text, candidate_id text, state text, finished bigint)
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  SELECT t.candidate, t.candidate_id,
+         CASE WHEN EXISTS (SELECT 1 FROM public.sittings s
+                             JOIN public.published_exams p USING (exam_id)
+                            WHERE p.title = e.title AND s.candidate_key = t.candidate_key
+                              AND s.submitted_at IS NULL) THEN 'in use'
+              WHEN e.attempts IS NOT NULL
+                   AND quiz_finished_sittings(e.title, t.candidate_key) >= e.attempts THEN 'used'
+              ELSE 'issued' END,
+         quiz_finished_sittings(e.title, t.candidate_key)
+    FROM quiz_published(exam_name) AS e JOIN public.tickets t ON t.exam = e.title
+   ORDER BY t.candidate, t.candidate_key $$;
+
 -- A sitting begins: the order drawn here, the deadline by the server's clock.
+-- who: the candidate's ticket for an exam sat by tickets, else their name.
 CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code text, desk_name text)
     RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
     e public.published_exams := quiz_published(exam_name);
     s public.sittings;
-    released public.sittings;
-    open_sitting public.sittings;
-    new_handle uuid;
+    held public.tickets;
+    key text;  -- the roster's candidate, for an exam sat by tickets
     lockout text;
-    finished bigint;
-    granted int;
-    bank_size int := jsonb_array_length(e.questions);
-    shuffled boolean := e.shuffle IN ('questions', 'both') OR e.draw IS NOT NULL;
-    options_shuffled boolean := e.shuffle IN ('options', 'both');
+    code_right boolean;
   BEGIN
-    who := quiz_clean_name(who, 'A candidate''s name');
     desk_name := CASE WHEN btrim(coalesce(desk_name, '')) <> ''  -- a desk may have no name
                       THEN quiz_clean_name(desk_name, 'The desk''s name') END;
+    IF e.tickets THEN
+      SELECT * INTO held FROM public.tickets t
+       WHERE t.exam = e.title AND length(who) <= 64
+         AND t.ticket_sha256 = quiz_ticket_sha256(e.title, who);
+      IF FOUND THEN
+        key := held.candidate_key;
+        who := held.candidate;
+      END IF;
+    ELSE
+      who := quiz_clean_name(who, 'A candidate''s name');
+    END IF;
     -- Refusals that count a guess are answers, not errors, so that the
     -- count is kept; the desk shows them as it shows an error's message.
-    lockout := quiz_begin_lockout(e, coalesce(desk_name, ''));
+    lockout := quiz_begin_lockout(e, coalesce(desk_name, ''), key IS NOT NULL);
     IF lockout IS NOT NULL THEN
       RETURN json_build_object('refused', lockout);
     END IF;
@@ -219,28 +329,89 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
       RAISE EXCEPTION 'This desk began 10 sittings in the last minute: the next may begin in a minute.'
         USING ERRCODE = 'QZ001';
     END IF;
-    IF e.access_code_sha256 IS NOT NULL AND (code IS NULL OR
-       encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex')
-         <> e.access_code_sha256) THEN
+    IF e.tickets AND key IS NULL THEN
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      RETURN json_build_object('refused', 'The ticket is not one of this exam''s.');
+    END IF;
+    -- Worked out whatever the ticket's state, so that a used ticket answers
+    -- a right code and a wrong one alike, and as soon.
+    code_right := e.access_code_sha256 IS NULL OR (code IS NOT NULL AND
+      encode(sha256(convert_to(e.access_code_salt || code, 'UTF8')), 'hex') = e.access_code_sha256);
+    IF key IS NOT NULL THEN
+      RETURN quiz_begin_by_ticket(e, held, code_right, desk_name);
+    END IF;
+    IF NOT code_right THEN
       PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
       RETURN json_build_object('refused', 'The access code is not right.');
     END IF;
-    SELECT s2.* INTO released FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
-     WHERE p.title = e.title AND s2.candidate = who AND s2.released_at IS NOT NULL
-       AND s2.submitted_at IS NULL
-     ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
-    IF FOUND THEN
-      RETURN quiz_take_up_sitting(released, desk_name);
+    RETURN quiz_begin_by_name(e, who, desk_name);
+  END $$;
+
+-- The sittings of an exam (by its name) not yet submitted of a candidate,
+-- by the roster's key or, without one, by name.
+CREATE OR REPLACE FUNCTION quiz_open_sittings(exam_title text, key text, who text)
+  RETURNS SETOF public.sittings
+  LANGUAGE sql VOLATILE SET search_path = public, pg_temp AS $$
+  SELECT s.* FROM public.sittings s JOIN public.published_exams p USING (exam_id)
+   WHERE p.title = exam_title AND s.submitted_at IS NULL
+     AND CASE WHEN key IS NULL THEN s.candidate = who AND s.candidate_key IS NULL
+              ELSE s.candidate_key = key END
+   ORDER BY s.released_at IS NULL, s.started_at DESC
+     FOR UPDATE OF s $$;
+
+-- A ticket's candidate begins: their sitting under way or released goes on
+-- here with its deadline (never a fresh clock), else a new one, while the
+-- exam allows them another.
+CREATE OR REPLACE FUNCTION quiz_begin_by_ticket(e public.published_exams, held public.tickets,
+                                                code_right boolean, desk_name text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    open_sitting public.sittings;
+    finished bigint := quiz_finished_sittings(e.title, held.candidate_key);
+    under_way boolean := false;
+  BEGIN
+    FOR open_sitting IN SELECT * FROM quiz_open_sittings(e.title, held.candidate_key, NULL) LOOP
+      IF open_sitting.released_at IS NULL AND open_sitting.deadline IS NOT NULL
+         AND quiz_now() >= open_sitting.deadline THEN
+        PERFORM quiz_close_sitting(open_sitting, 'time');
+        finished := finished + 1;
+      ELSE
+        under_way := true;
+        EXIT;
+      END IF;
+    END LOOP;
+    IF NOT under_way AND e.attempts IS NOT NULL AND finished >= e.attempts THEN
+      RAISE EXCEPTION 'This ticket is used: its candidate has sat the % attempt% the exam allows.',
+        e.attempts, CASE WHEN e.attempts = 1 THEN '' ELSE 's' END USING ERRCODE = 'QZ001';
     END IF;
+    IF NOT code_right THEN
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      RETURN json_build_object('refused', 'The access code is not right.');
+    END IF;
+    IF under_way THEN
+      RETURN quiz_take_up_sitting(open_sitting, desk_name);
+    END IF;
+    RETURN quiz_new_sitting(e, held.candidate, held.candidate_key, desk_name);
+  END $$;
+
+-- A candidate known only by the name typed begins. A name proves nothing: a
+-- sitting under way is not handed to whoever types it, and the result such
+-- an exam returns gives no answer away.
+CREATE OR REPLACE FUNCTION quiz_begin_by_name(e public.published_exams, who text, desk_name text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    open_sitting public.sittings;
+    finished bigint;
+  BEGIN
     -- Beginning again never restarts the clock: a sitting under way goes on
     -- at its desk (or, released, at any); one past its deadline that no
     -- desk submitted is closed by time, and counts.
-    FOR open_sitting IN
-      SELECT s2.* FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
-       WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
-       FOR UPDATE OF s2
-    LOOP
-      IF open_sitting.deadline IS NOT NULL AND quiz_now() >= open_sitting.deadline THEN
+    FOR open_sitting IN SELECT * FROM quiz_open_sittings(e.title, NULL, who) LOOP
+      IF open_sitting.released_at IS NOT NULL THEN
+        RETURN quiz_take_up_sitting(open_sitting, desk_name);
+      ELSIF open_sitting.deadline IS NOT NULL AND quiz_now() >= open_sitting.deadline THEN
         PERFORM quiz_close_sitting(open_sitting, 'time');
       ELSE
         RAISE EXCEPTION '% has a sitting of this exam under way%: it goes on there, or at any desk once the invigilator releases it.',
@@ -255,17 +426,34 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
           USING ERRCODE = 'QZ001';
       END IF;
     END IF;
+    RETURN quiz_new_sitting(e, who, NULL, desk_name);
+  END $$;
+
+-- A new sitting: its questions and options drawn and ordered, its deadline
+-- with the time granted before it (which is its own from now on).
+CREATE OR REPLACE FUNCTION quiz_new_sitting(e public.published_exams, who text, key text,
+                                            desk_name text)
+    RETURNS json
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  DECLARE
+    s public.sittings;
+    new_handle uuid := gen_random_uuid();
+    granted int;
+    bank_size int := jsonb_array_length(e.questions);
+    shuffled boolean := e.shuffle IN ('questions', 'both') OR e.draw IS NOT NULL;
+    options_shuffled boolean := e.shuffle IN ('options', 'both');
+  BEGIN
     s.attempt_id := gen_random_uuid();
-    new_handle := gen_random_uuid();
     s.handle_sha256 := quiz_handle_sha256(new_handle);
     s.former_handle_sha256s := '{}';
     s.exam_id := e.exam_id;
     s.candidate := who;
+    s.candidate_key := key;
     s.desk := left(desk_name, 200);
     s.started_at := quiz_now();
     s.last_heard := s.started_at;
-    -- Time granted before the sitting is its own from now on.
-    WITH taken AS (DELETE FROM public.time_grants WHERE exam = e.title AND candidate = who
+    WITH taken AS (DELETE FROM public.time_grants
+                    WHERE exam = e.title AND candidate = coalesce(key, who)
                    RETURNING minutes)
     SELECT coalesce(sum(minutes), 0) INTO granted FROM taken;
     s.deadline := s.started_at + make_interval(mins => e.time_limit + granted);
@@ -332,24 +520,27 @@ CREATE OR REPLACE FUNCTION quiz_sitting(attempt uuid) RETURNS json
     RETURN quiz_sitting_json(s, attempt);
   END $$;
 
--- The result as kept: the score from the server's own key, the key
--- itself only when the exam shows answers.
+-- The result as kept: the score from the server's own key; each answer's
+-- right or wrong and the key itself only when the exam shows answers and
+-- is sat by tickets (a typed name may be sat again and again).
 CREATE OR REPLACE FUNCTION quiz_result_json(s public.sittings) RETURNS json
   LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
   SELECT json_build_object(
     'attempt_id', a.attempt_id, 'score', a.score, 'questions', a.questions,
     'percent', a.percent, 'pass_mark', a.pass_mark, 'passed', a.passed,
     'ended_by', a.ended_by,
-    'answers', (SELECT json_agg(json_build_object(
-                          'chosen', c.chosen, 'is_correct', r.is_correct)
-                        ORDER BY r.shown_position)
+    'answers', (SELECT json_agg(CASE WHEN keyed THEN json_build_object(
+                                     'chosen', c.chosen, 'is_correct', r.is_correct)
+                                   ELSE json_build_object('chosen', c.chosen) END
+                                 ORDER BY r.shown_position)
                   FROM public.answers r LEFT JOIN public.sitting_choices c
                     ON c.attempt_id = r.attempt_id AND c.position = r.shown_position
                  WHERE r.attempt_id = a.attempt_id),
-    'key', CASE WHEN e.show_answers = 'all' THEN
+    'key', CASE WHEN keyed THEN
              (SELECT json_agg(r.correct_answer ORDER BY r.shown_position)
                 FROM public.answers r WHERE r.attempt_id = a.attempt_id) END)
-    FROM public.attempts a JOIN public.published_exams e ON e.exam_id = s.exam_id
+    FROM public.attempts a JOIN public.published_exams e ON e.exam_id = s.exam_id,
+         LATERAL (SELECT e.show_answers = 'all' AND e.tickets AS keyed) AS shown
    WHERE a.attempt_id = s.attempt_id $$;
 
 -- The percentage as the desk works it out, to the last digit: score /
@@ -467,14 +658,43 @@ CREATE OR REPLACE FUNCTION quiz_room_sitting(attempt uuid) RETURNS public.sittin
     RETURN s;
   END $$;
 
+-- The roster's candidate of an exam sat by tickets that the invigilator
+-- names: by their candidate id, else by a name only one of them has.
+CREATE OR REPLACE FUNCTION quiz_roster_candidate(e public.published_exams, who text)
+    RETURNS public.tickets
+    LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
+  DECLARE
+    found_ public.tickets;
+    named bigint;
+  BEGIN
+    SELECT * INTO found_ FROM public.tickets t WHERE t.exam = e.title AND t.candidate_id = who;
+    IF FOUND THEN
+      RETURN found_;
+    END IF;
+    who := quiz_clean_name(who, 'A candidate''s name');
+    SELECT count(*) INTO named FROM public.tickets t WHERE t.exam = e.title AND t.candidate = who;
+    IF named = 0 THEN
+      RAISE EXCEPTION 'No candidate of the roster of "%" is named % or has that id.', e.title, who
+        USING ERRCODE = 'QZ001';
+    END IF;
+    IF named > 1 THEN
+      RAISE EXCEPTION '% candidates of the roster of "%" are named %: name one by their candidate id.',
+        named, e.title, who USING ERRCODE = 'QZ001';
+    END IF;
+    SELECT * INTO found_ FROM public.tickets t WHERE t.exam = e.title AND t.candidate = who;
+    RETURN found_;
+  END $$;
+
 -- The invigilator's: minutes more for a candidate's exam, to the sitting
--- under way (paused or not), else to the next one they begin.
+-- under way (paused or not), else to the next one they begin. who: a name,
+-- or for an exam sat by tickets a candidate id of its roster.
 CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, why text)
     RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
     e public.published_exams := quiz_published(exam_name);
     s public.sittings;
+    key text;
     granted_to uuid;
   BEGIN
     IF mins IS NULL OR mins < 1 OR mins > 1440 THEN
@@ -483,20 +703,22 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
     IF e.time_limit IS NULL THEN
       RAISE EXCEPTION 'The exam "%" has no time limit.', e.title USING ERRCODE = 'QZ001';
     END IF;
-    who := quiz_clean_name(who, 'A candidate''s name');
-    SELECT s2.* INTO s FROM public.sittings s2 JOIN public.published_exams p USING (exam_id)
-     WHERE p.title = e.title AND s2.candidate = who AND s2.submitted_at IS NULL
-     ORDER BY s2.started_at DESC LIMIT 1 FOR UPDATE OF s2;
+    IF e.tickets THEN
+      SELECT t.candidate_key, t.candidate INTO key, who FROM quiz_roster_candidate(e, who) AS t;
+    ELSE
+      who := quiz_clean_name(who, 'A candidate''s name');
+    END IF;
+    SELECT * INTO s FROM quiz_open_sittings(e.title, key, who) LIMIT 1;
     IF FOUND THEN
       UPDATE public.sittings SET paused_ms = paused_ms + mins * 60000::bigint,
                           deadline = deadline + make_interval(mins => mins)
        WHERE attempt_id = s.attempt_id;
       granted_to := s.attempt_id;
     ELSE
-      INSERT INTO public.time_grants VALUES (e.title, who, mins, quiz_now());
+      INSERT INTO public.time_grants VALUES (e.title, coalesce(key, who), mins, quiz_now());
     END IF;
     PERFORM quiz_room_action('grant', s, e.title, who, mins, why);
-    RETURN json_build_object('attempt_id', granted_to);
+    RETURN json_build_object('attempt_id', granted_to, 'candidate', who);
   END $$;
 
 -- The invigilator's: a silent desk's sitting paused, its time counted
@@ -606,6 +828,11 @@ REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_publish
   quiz_submit(uuid, boolean), quiz_heartbeat(uuid),
   quiz_room_action(text, sittings, text, text, integer, text), quiz_room_sitting(uuid),
   quiz_grant_time(text, text, integer, text), quiz_release(uuid, text),
-  quiz_end_sitting(uuid, text), quiz_room(), quiz_begin_lockout(published_exams, text),
-  quiz_failed_begin(published_exams, text), quiz_room_lockouts(), quiz_lift_lockout(text, text)
+  quiz_end_sitting(uuid, text), quiz_room(), quiz_begin_lockout(published_exams, text, boolean),
+  quiz_failed_begin(published_exams, text), quiz_room_lockouts(), quiz_lift_lockout(text, text),
+  quiz_ticket_sha256(text, text), quiz_new_ticket(), quiz_finished_sittings(text, text),
+  quiz_issue_tickets(text, jsonb, boolean), quiz_ticket_states(text),
+  quiz_open_sittings(text, text, text), quiz_begin_by_ticket(published_exams, tickets, boolean, text),
+  quiz_begin_by_name(published_exams, text, text), quiz_new_sitting(published_exams, text, text, text),
+  quiz_roster_candidate(published_exams, text)
   FROM PUBLIC;

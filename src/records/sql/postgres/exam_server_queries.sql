@@ -3,14 +3,15 @@
 
 -- name: publish
 -- $1 the exam as JSON whose keys are the columns; $2 and $3 the access
--- code's salt and hash (none for an exam without a code).
+-- code's salt and hash (none for an exam without a code). An exam that
+-- does not say it is sat by tickets is sat by names.
 INSERT INTO published_exams (exam_id, title, organisation, intro, certificate_title,
                              show_answers, attempts, time_limit, pass_mark, shuffle,
                              draw, bank_sha256, bank_file, questions,
-                             access_code_salt, access_code_sha256)
+                             access_code_salt, access_code_sha256, tickets)
 SELECT e.exam_id, e.title, e.organisation, e.intro, e.certificate_title,
        e.show_answers, e.attempts, e.time_limit, e.pass_mark, e.shuffle,
-       e.draw, e.bank_sha256, e.bank_file, e.questions, $2, $3
+       e.draw, e.bank_sha256, e.bank_file, e.questions, $2, $3, coalesce(e.tickets, false)
 FROM jsonb_populate_record(NULL::published_exams, $1::jsonb) AS e
 ON CONFLICT (exam_id) DO NOTHING;
 
@@ -67,6 +68,16 @@ SELECT quiz_end_sitting($1::uuid, $2)::text;
 
 -- name: lift
 SELECT quiz_lift_lockout($1, $2)::text;
+
+-- The administrator's and the invigilator's tickets.
+
+-- name: issue_tickets
+SELECT candidate, coalesce(candidate_id, ''), coalesce(ticket, '')
+FROM quiz_issue_tickets($1, $2::jsonb, $3::boolean);
+
+-- name: each_ticket_state
+SELECT candidate, coalesce(candidate_id, ''), state, finished::text
+FROM quiz_ticket_states($1);
 
 -- name: each_room_lockout
 SELECT exam, coalesce(desk, ''),
