@@ -278,8 +278,107 @@ void Ours_ServerSubmit_Postgres(benchmark::State& state) {
   }
 }
 
+// A published exam of 30 questions, sat by names or by tickets; its title.
+std::string published_exam(PostgresStore& server, bool tickets) {
+  server.create_schema();
+  std::string questions = "[";
+  for (int q = 0; q < 30; ++q) {
+    questions += std::string(q ? "," : "") + R"({"prompt":"Question )" + std::to_string(q) +
+                 R"(?","options":["right","wrong one","wrong two"],"answer":"right"})";
+  }
+  const std::string id = random_uuid();
+  server.publish(R"({"exam_id":")" + id + R"(","title":"Bench )" + id +
+                 R"(","show_answers":"score-only","shuffle":"both","bank_sha256":"b","tickets":)" +
+                 (tickets ? "true" : "false") + R"(,"questions":)" + questions + "]}");
+  return "Bench " + id;
+}
+
+// Tickets for candidates Candidate <from> to <from + count - 1>.
+std::vector<std::string> issued_tickets(PostgresStore& server, const std::string& exam, int from,
+                                        int count) {
+  nlohmann::json roster = nlohmann::json::array();
+  for (int i = from; i < from + count; ++i) {
+    roster.push_back({{"candidate", "Candidate " + std::to_string(i)}});
+  }
+  std::vector<std::string> tickets;
+  server.each_issued_ticket(exam, roster.dump(), false, [&](const AttemptStore::TextRow& row) {
+    tickets.push_back(row.at(2).value_or(""));
+  });
+  return tickets;
+}
+
+// A sitting begun (each at a desk of its own) and its first choice, as a
+// desk does at Start: by a typed name, and by a ticket.
+void begin_and_choose(PostgresStore& server, const std::string& exam, const std::string& who,
+                      const std::string& desk) {
+  const std::string sitting = server.call_server_function("begin", {exam, who, std::nullopt, desk});
+  const std::string handle = nlohmann::json::parse(sitting).at("handle").get<std::string>();
+  server.call_server_function("choice", {handle, "0", "0", "1"});
+}
+
+void Floor_ServerBegin_ByName_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore server("dbname=postgres");
+  const std::string exam = published_exam(server, false);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    begin_and_choose(server, exam, "Candidate " + std::to_string(n), "desk " + std::to_string(n));
+  }
+}
+
+void Ours_ServerBegin_ByTicket_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore server("dbname=postgres");
+  const std::string exam = published_exam(server, true);
+  std::vector<std::string> tickets;
+  int n = 0;
+  for (auto _ : state) {
+    if (n == static_cast<int>(tickets.size())) {
+      state.PauseTiming();
+      const auto more = issued_tickets(server, exam, n, 1000);
+      tickets.insert(tickets.end(), more.begin(), more.end());
+      state.ResumeTiming();
+    }
+    begin_and_choose(server, exam, tickets[static_cast<std::size_t>(n)],
+                     "desk " + std::to_string(n));
+    ++n;
+  }
+}
+
+// 10,000 tickets issued in one call, and the floor: as many hashes of
+// random texts made and inserted by the server bare.
+void Ours_IssueTickets10000_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PostgresStore server("dbname=postgres");
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string exam = published_exam(server, true);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(issued_tickets(server, exam, 0, 10000));
+  }
+}
+
+void Floor_IssueTickets10000_Postgres(benchmark::State& state) {
+  if (!have_postgres(state)) return;
+  PGconn* conn = PQconnectdb("dbname=postgres");
+  PQclear(PQexec(conn, "CREATE TEMPORARY TABLE ticket_floor (key text PRIMARY KEY, hash text)"));
+  for (auto _ : state) {
+    PQclear(PQexec(conn, "TRUNCATE ticket_floor"));
+    PQclear(PQexec(conn,
+                   "INSERT INTO ticket_floor SELECT 'Candidate ' || i,"
+                   " encode(sha256(convert_to(gen_random_uuid()::text, 'UTF8')), 'hex')"
+                   " FROM generate_series(1, 10000) AS i"));
+  }
+  PQfinish(conn);
+}
+
 }  // namespace
 
+BENCHMARK(Floor_ServerBegin_ByName_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_ServerBegin_ByTicket_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_IssueTickets10000_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Floor_IssueTickets10000_Postgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_ServerChoice_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_ChoiceInsert_Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_ServerSubmit_Postgres)->Unit(benchmark::kMicrosecond);

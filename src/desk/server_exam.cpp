@@ -110,7 +110,8 @@ ExamIntro ServerExam::told_intro() const {
     told.minutes = facts_->minutes;
     told.pass_mark = facts_->pass_mark;
   }
-  told.candidate = options_.candidate;
+  // Sat by a ticket, the candidate is whom the ticket names, not --candidate.
+  if (!facts_ || !facts_->tickets) told.candidate = options_.candidate;
   return exam_intro(told);
 }
 

@@ -90,4 +90,53 @@ TEST_F(ServerExamTest, TheResultIsTheServersAndIsKeptThere) {
             "Ada 2/4 50.0% true");
 }
 
+// Sat by a ticket: the intro asks for it, the server names the candidate,
+// and the ticket's own result shows the key.
+TEST_F(ServerExamTest, ATicketTypedAtTheIntroSitsItsCandidate) {
+  std::ofstream(folder_ / "ticket.exam") << "title = Ticket drill\nbank = fire.gift\n";
+  std::ofstream(folder_ / "roster.csv") << "candidate,candidate_id\nAda Lovelace,A1\n";
+  const std::string quiz = std::string(QUIZ_BINARY) + " ";
+  ASSERT_EQ(command_output(quiz + "--publish " + fresh_->target() + " --exam " +
+                           (folder_ / "ticket.exam").string() + " >/dev/null && echo published"),
+            "published\n");
+  const std::string issued = command_output(quiz + "--tickets " + fresh_->target() +
+                                            " --exam-name 'Ticket drill' --candidates " +
+                                            (folder_ / "roster.csv").string());
+  const std::string row = "Ada Lovelace,A1,";
+  ASSERT_NE(issued.find(row), std::string::npos) << issued;
+  const std::string ticket = issued.substr(issued.find(row) + row.size(), 12);
+
+  const Options options = parse_options({"quiz", "--record", fresh_->target(), "--exam-name",
+                                         "Ticket drill", "--screens", "standard"});
+  ServerExam desk(options);
+  app.emplace(tk, ".", std::span<const Question>(), devnull(), desk.take_hooks());
+  desk.attach(tk, *app);
+  ASSERT_TRUE(find("Label", "-text", "Your ticket:")) << widget_tree();
+  std::optional<std::string> entry;
+  for (const auto& frame : children()) {
+    for (const auto& inner : children(frame)) {
+      if (widget_class(inner) == "Entry") entry = inner;
+    }
+  }
+  ASSERT_TRUE(entry);
+  tk.call(*entry, "insert", 0, std::string("KKKK-KKKK-KK"));
+  press("Start the exam");
+  ASSERT_TRUE(turn_until([&] {
+    return find("Label", "-text", "The ticket is not one of this exam's.").has_value();
+  })) << widget_tree();
+  tk.call(*entry, "delete", 0, "end");
+  tk.call(*entry, "insert", 0, " " + ticket + " ");
+  press("Start the exam");
+  ASSERT_TRUE(turn_until([&] { return !shown_question_number().empty(); })) << widget_tree();
+  EXPECT_TRUE(find("Label", "-text", "Sitting as Ada Lovelace.").has_value()) << widget_tree();
+  for (int q = 0; q < 4; ++q) {
+    choose(q == 0 ? "wrong one" : "right");
+    press("Confirm");
+  }
+  ASSERT_TRUE(turn_until([&] { return find("Label", "-text", "75.0%").has_value(); }))
+      << widget_tree();
+  desk.detach();
+  EXPECT_EQ(in_store("SELECT candidate || ' ' || score FROM attempts"), "Ada Lovelace 3");
+}
+
 }  // namespace

@@ -163,8 +163,12 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
 // Publishing the exam again changes its access code only as asked, and
 // says what it did; a code both given and removed is refused in one line.
 TEST_F(ServerExamRun, RepublishingSaysWhatBecameOfTheAccessCode) {
-  std::ofstream(folder / "copy.exam")
-      << "title = " << kExam << "\ntime-limit = 20\npass-mark = 50\nbank = fire.gift\n";
+  std::ofstream(folder / "copy.exam") << "title = " << kExam
+                                      << "\ntime-limit = 20\npass-mark = 50\nbank = fire.gift\n"
+                                         "tickets = no\nshow-answers = score-only\n";
+  // A name proves nothing: an exam sat by names may not show its answers.
+  std::ofstream(folder / "names.exam") << "title = Names\ntickets = no\nbank = fire.gift\n";
+  const std::string names = (folder / "names.exam").string();
   const std::string with_code = (folder / "fire.exam").string();
   const std::string without = (folder / "copy.exam").string();
   const auto code_hash = [&] {
@@ -185,6 +189,12 @@ TEST_F(ServerExamRun, RepublishingSaysWhatBecameOfTheAccessCode) {
            "the file gives one\n",
        true},
       {{"--exam", with_code}, 0, "published already, its access code set anew: " + kExam, false},
+      {{"--exam", names},
+       2,
+       "quiz: " + names +
+           ": an exam sat by typed names ('tickets = no') shows the score alone: it needs "
+           "'show-answers = score-only'\n",
+       true},
       {{"--exam", without, "--clear-access-code"},
        0,
        "published already, its access code removed: " + kExam,
@@ -474,6 +484,68 @@ TEST_F(ServerExamRun, TheRoomsListingEscapesWhatANameCouldDoToATerminal) {
 // Wrong access codes from many desks lock the exam's begins: the room's
 // window says so, and the invigilator lets them in again from the command
 // line.
+// Sat by keyboard with a personal ticket: typed at a desk, it sits its
+// candidate; after a release, the same ticket at a second desk takes the
+// sitting up with its answers; once submitted, the ticket is refused.
+TEST_F(ServerExamRun, ATicketTypedAtADeskSitsItsCandidateAndIsThenUsedUp) {
+  const std::string exam = "Ticket drill 2027";
+  std::ofstream(folder / "ticket.exam") << "title = " << exam
+                                        << "\ntime-limit = 20\nattempts = 1\n"
+                                           "access-code = ember-42\nbank = fire.gift\n";
+  ASSERT_EQ(run({"--publish", fresh->target(), "--exam", (folder / "ticket.exam").string()}).status,
+            0);
+  std::ofstream(folder / "roster.csv") << "candidate,candidate_id\r\nAda Lovelace,A1\r\n";
+  const Outcome issued = run({"--tickets", fresh->target(), "--exam-name", exam, "--candidates",
+                              (folder / "roster.csv").string()});
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  const std::size_t row = issued.out.find("Ada Lovelace,A1,");
+  ASSERT_NE(row, std::string::npos) << issued.out;
+  const std::string ticket = issued.out.substr(row + 16, 12);
+  // The ticket, the access code, Start: as a candidate types them.
+  const auto begin_with_ticket = [&] {
+    type(ticket);
+    act({"Tab"});
+    type("ember-42");
+    act(tabs(1));
+  };
+
+  launch(exam, {"--desk", "desk-1"}, "state-1");
+  begin_with_ticket();
+  EXPECT_EQ(query("SELECT candidate || ' ' || desk FROM sittings"), "Ada Lovelace desk-1");
+  save_screenshot(window, QUIZ_ARTIFACTS, "ticket-question-1");
+  confirm(0);
+  confirm(1);
+  wait_for("SELECT count(*) FROM sitting_choices", "2", 10s);
+  ::kill(quiz->pid(), SIGKILL);
+  quiz->wait();
+  const std::string attempt = query("SELECT attempt_id FROM sittings");
+  ASSERT_EQ(run({"--release", fresh->target(), "--attempt", attempt}).status, 0);
+
+  launch(exam, {"--desk", "desk-2"}, "state-2");
+  begin_with_ticket();  // question 3 comes back, with the time it had
+  EXPECT_EQ(query("SELECT desk FROM sittings"), "desk-2");
+  confirm(0);
+  confirm(0);
+  wait_for("SELECT count(*) FROM attempts", "1", 20s);
+  EXPECT_EQ(query("SELECT candidate || ' ' || score || '/' || questions FROM attempts"),
+            "Ada Lovelace 3/4");
+  save_screenshot(window, QUIZ_ARTIFACTS, "ticket-result");
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+
+  launch(exam, {"--desk", "desk-3"}, "state-3");
+  type(ticket);
+  act({"Tab"});
+  type("ember-42");
+  act(tabs(1));  // refused: the line says the ticket is used
+  save_screenshot(window, QUIZ_ARTIFACTS, "ticket-used");
+  EXPECT_EQ(query("SELECT count(*) FROM sittings"), "1");
+  const Outcome states = run({"--ticket-states", fresh->target(), "--exam-name", exam});
+  EXPECT_EQ(states.out, "candidate,candidate_id,state,finished\r\nAda Lovelace,A1,used,1\r\n");
+  x.request_close(window);
+  EXPECT_EQ(quiz->wait(), 0);
+}
+
 TEST_F(ServerExamRun, TheInvigilatorSeesAndLiftsALockoutOfWrongCodes) {
   for (int guess = 0; guess <= 50; ++guess) {
     fresh->in_store("SELECT quiz_begin_sitting('" + kExam + "', 'Eve', 'guess', 'lab-" +
@@ -514,7 +586,8 @@ TEST_F(ServerExamRun, ADeadDeskCostsNothing) {
   const std::string exam = "Room exam";
   std::ofstream(folder / "room.exam") << "title = " << exam
                                       << "\ntime-limit = 20\naccess-code = ember-42\n"
-                                         "bank = room.gift\n";
+                                         "bank = room.gift\ntickets = no\n"
+                                         "show-answers = score-only\n";
   std::ofstream bank(folder / "room.gift");
   for (int q = 1; q <= 13; ++q) bank << "Question " << q << "? {=right ~wrong one ~wrong two}\n\n";
   bank.close();
