@@ -179,9 +179,13 @@ TEST_F(ExamServer, ADeskRoleCallsItsFunctionsAndTouchesNoTable) {
 TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
   json exam = exam_json(first_id, "50");
   exam["attempts"] = 1;
+  exam["tickets"] = true;
   ASSERT_EQ(admin_store->publish(exam.dump()), PublishOutcome::kNew);
-  const char* const tables[] = {"attempts",        "answers",     "published_exams", "sittings",
-                                "sitting_choices", "time_grants", "room_actions",    "quiz_schema"};
+  std::map<std::string, std::string> ticket = tickets_for({"Ada", "Grace"});
+  const char* const tables[] = {"attempts",      "answers",         "published_exams",
+                                "sittings",      "sitting_choices", "time_grants",
+                                "room_actions",  "quiz_schema",     "tickets",
+                                "ticket_secret", "failed_begins",   "begin_lockouts"};
   const struct {
     const char* candidate;
     const char* make;  // a temporary object named %s
@@ -194,7 +198,7 @@ TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
       std::snprintf(sql, sizeof sql, round.make, table);
       ASSERT_TRUE(as_desk(sql).ok) << sql;
     }
-    const std::string id = begin(round.candidate)["handle"];
+    const std::string id = begin(ticket[round.candidate])["handle"];
     for (int position = 0; position < 4; ++position) {
       ASSERT_TRUE(choose(id, position, 0, position + 1).ok);
     }
@@ -202,7 +206,7 @@ TEST_F(ExamServer, ADesksTemporaryTablesAndViewsRedirectNoFunction) {
     EXPECT_EQ(result["score"], 4) << result.dump();
     // The attempts allowed are counted in the store's table.
     const Called again = as_desk("SELECT quiz_begin_sitting($1, $2, 'ember-42', 'desk-1')",
-                                 {"Fire safety 2027", round.candidate});
+                                 {"Fire safety 2027", ticket[round.candidate]});
     EXPECT_EQ(again.state, "QZ001") << again.value;
     PQfinish(desk);  // a new session: the next round's objects only
     desk =
@@ -887,6 +891,17 @@ TEST_F(TicketRoom, ATicketIsItsCandidateWhereverItIsTypedAndOnlyAsOftenAsAllowed
 // whole exam spares whoever holds a valid ticket. The desks' role can
 // neither issue tickets nor read them.
 TEST_F(TicketRoom, GuessedTicketsLockOutTheGuesserNotTheRoster) {
+  // Calls cancelled early find nothing, and lock their desk out.
+  ASSERT_TRUE(as_desk("SET statement_timeout = '20ms'").ok);
+  for (int guess = 0; guess < 200; ++guess) {
+    const Called tried =
+        as_desk("SELECT quiz_begin_sitting('Fire safety 2027', $1, 'ember-42', 'guesser')",
+                {"GUES-S" + std::to_string(1000 + guess)});
+    EXPECT_EQ(tried.value.find("attempt_id"), std::string::npos) << tried.value;
+  }
+  ASSERT_TRUE(as_desk("SET statement_timeout = 0").ok);
+  EXPECT_NE(begin_at("guesser", ticket["A2Ada"]).find("at this desk"), std::string::npos);
+
   for (int guess = 0; guess < 5; ++guess) {
     EXPECT_EQ(begin_at("desk-9", "AAAA-BBBB-C" + std::to_string(guess + 2)),
               "The ticket is not one of this exam's.");
