@@ -913,6 +913,14 @@ TEST_F(TicketRoom, GuessedTicketsLockOutTheGuesserNotTheRoster) {
   }
   EXPECT_NE(begin_at("desk-5", "ZZZZ-ZZZZ-ZZ").find("at this exam"), std::string::npos);
   EXPECT_EQ(begin_at("desk-5", ticket["Ben"]), "began") << "a valid ticket is no guess";
+  // Nor a way round the lockout to guess the code from desk after desk.
+  for (int guess = 0; guess < 5; ++guess) {
+    EXPECT_EQ(begin_at("roam-" + std::to_string(guess), ticket["A2Ada"], "wrong-code"),
+              "The access code is not right.");
+  }
+  EXPECT_EQ(begin_at("roam-9", ticket["A2Ada"]),
+            "Too many wrong access codes were tried with this ticket: it begins nothing for 10 "
+            "minutes.");
 
   for (const std::string& sql :
        {std::string("SELECT * FROM quiz_issue_tickets('Fire safety 2027', "

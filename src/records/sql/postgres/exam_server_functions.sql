@@ -169,10 +169,18 @@ CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key
      AND ((l.desk IS NULL AND NOT ticket_valid) OR l.desk = desk_key)
    ORDER BY l.desk NULLS FIRST LIMIT 1 $$;
 
--- A wrong code counted, and the lockout it brings about made: its desk's
+-- A wrong code or ticket counted (with the ticket's candidate, when the
+-- ticket was valid), and the lockout it brings about made: its desk's
 -- fifth in 10 minutes, or the exam's fifty-first. Failures before the
 -- invigilator last lifted a lockout of the exam no longer count.
-CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key text)
+DO $$
+  BEGIN
+    IF to_regprocedure('quiz_failed_begin(published_exams, text)') IS NOT NULL THEN
+      DROP FUNCTION quiz_failed_begin(published_exams, text);
+    END IF;
+  END $$;
+CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key text,
+                                             key text)
     RETURNS void
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
   DECLARE
@@ -181,7 +189,7 @@ CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key 
       (SELECT coalesce(max(lifted_at), '-infinity') FROM public.begin_lockouts
         WHERE exam_id = e.exam_id));
   BEGIN
-    INSERT INTO public.failed_begins VALUES (e.exam_id, desk_key, now);
+    INSERT INTO public.failed_begins VALUES (e.exam_id, desk_key, now, key);
     IF (SELECT count(*) FROM public.failed_begins
          WHERE exam_id = e.exam_id AND desk = desk_key AND failed_at > counted_from) >= 5 THEN
       INSERT INTO public.begin_lockouts
@@ -330,7 +338,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
         USING ERRCODE = 'QZ001';
     END IF;
     IF e.tickets AND key IS NULL THEN
-      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''), NULL);
       RETURN json_build_object('refused', 'The ticket is not one of this exam''s.');
     END IF;
     -- Worked out whatever the ticket's state, so that a used ticket answers
@@ -341,7 +349,7 @@ CREATE OR REPLACE FUNCTION quiz_begin_sitting(exam_name text, who text, code tex
       RETURN quiz_begin_by_ticket(e, held, code_right, desk_name);
     END IF;
     IF NOT code_right THEN
-      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''), NULL);
       RETURN json_build_object('refused', 'The access code is not right.');
     END IF;
     RETURN quiz_begin_by_name(e, who, desk_name);
@@ -385,8 +393,16 @@ CREATE OR REPLACE FUNCTION quiz_begin_by_ticket(e public.published_exams, held p
       RAISE EXCEPTION 'This ticket is used: its candidate has sat the % attempt% the exam allows.',
         e.attempts, CASE WHEN e.attempts = 1 THEN '' ELSE 's' END USING ERRCODE = 'QZ001';
     END IF;
+    -- Five wrong codes with one ticket in 10 minutes, from whatever desks,
+    -- and it begins nothing for a while, the right code or a wrong one.
+    IF (SELECT count(*) FROM public.failed_begins f
+         WHERE f.exam_id = e.exam_id AND f.candidate_key = held.candidate_key
+           AND f.failed_at > quiz_now() - interval '10 minutes') >= 5 THEN
+      RETURN json_build_object('refused',
+        'Too many wrong access codes were tried with this ticket: it begins nothing for 10 minutes.');
+    END IF;
     IF NOT code_right THEN
-      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''));
+      PERFORM quiz_failed_begin(e, coalesce(desk_name, ''), held.candidate_key);
       RETURN json_build_object('refused', 'The access code is not right.');
     END IF;
     IF under_way THEN
@@ -829,7 +845,7 @@ REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_publish
   quiz_room_action(text, sittings, text, text, integer, text), quiz_room_sitting(uuid),
   quiz_grant_time(text, text, integer, text), quiz_release(uuid, text),
   quiz_end_sitting(uuid, text), quiz_room(), quiz_begin_lockout(published_exams, text, boolean),
-  quiz_failed_begin(published_exams, text), quiz_room_lockouts(), quiz_lift_lockout(text, text),
+  quiz_failed_begin(published_exams, text, text), quiz_room_lockouts(), quiz_lift_lockout(text, text),
   quiz_ticket_sha256(text, text), quiz_new_ticket(), quiz_finished_sittings(text, text),
   quiz_issue_tickets(text, jsonb, boolean), quiz_ticket_states(text),
   quiz_open_sittings(text, text, text), quiz_begin_by_ticket(published_exams, tickets, boolean, text),

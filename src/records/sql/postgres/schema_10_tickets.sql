@@ -14,6 +14,11 @@ ALTER TABLE sittings ADD COLUMN candidate_key text;
 CREATE INDEX sittings_by_candidate_key ON sittings (candidate_key)
   WHERE candidate_key IS NOT NULL;
 
+-- A wrong access code typed with a valid ticket counts against the ticket
+-- too: a lockout of the whole exam spares a valid ticket, which must not
+-- then guess the code from desk after desk.
+ALTER TABLE failed_begins ADD COLUMN candidate_key text;
+
 -- One row: the secret every ticket's hash is salted with. Read only by the
 -- functions that run with the owner's rights.
 CREATE TABLE ticket_secret (
