@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
 #include "attempt/candidate_name.h"
@@ -65,10 +64,18 @@ bool is_journal_call(const json& line, const std::string& attempt_id) {
 
 std::optional<ServerJournal::Read> ServerJournal::parse(std::string_view journal,
                                                         std::string_view file_stem) {
-  std::istringstream lines{std::string(journal)};
-  std::string text;
-  if (!std::getline(lines, text)) return std::nullopt;
-  const json head = json::parse(text, nullptr, false);
+  // Line by line as getline reads them: the last one may lack its line end.
+  std::size_t at = 0;
+  const auto next_line = [&journal, &at]() -> std::optional<std::string_view> {
+    if (at >= journal.size()) return std::nullopt;
+    const std::size_t end = std::min(journal.find('\n', at), journal.size());
+    const std::string_view line = journal.substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  const auto first = next_line();
+  if (!first) return std::nullopt;
+  const json head = json::parse(*first, nullptr, false);
   if (!head.is_object()) return std::nullopt;
   ServerJournal::Read read;
   for (auto [key, field] : {std::pair<const char*, std::string*>{"target", &read.heading.target},
@@ -82,10 +89,10 @@ std::optional<ServerJournal::Read> ServerJournal::parse(std::string_view journal
       candidate_name_fault(read.heading.candidate)) {
     return std::nullopt;
   }
-  while (std::getline(lines, text)) {
-    const json line = json::parse(text, nullptr, false);
+  while (const auto text = next_line()) {
+    const json line = json::parse(*text, nullptr, false);
     // A last line cut short by a crash is the one call never sent; others are not ours.
-    if (line.is_discarded() && lines.peek() == std::char_traits<char>::eof()) break;
+    if (line.is_discarded() && at >= journal.size()) break;
     if (!is_journal_call(line, read.heading.attempt_id)) return std::nullopt;
     read.calls.push_back({line["function"].get<std::string>(), line["arguments"]});
   }

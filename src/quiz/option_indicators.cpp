@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -10,9 +11,10 @@ namespace {
 std::string indicator_xbm(int size, bool chosen) {
   const double radius = size / 2.0;
   const double ring = std::max(1.0, size / 10.0);
-  std::ostringstream xbm;
-  xbm << "#define i_width " << size << "\n#define i_height " << size
-      << "\nstatic unsigned char i_bits[] = {\n";
+  // Built by hand, not by a string stream: the streams would bring the C++
+  // locale's code into every run's memory.
+  std::string xbm = "#define i_width " + std::to_string(size) + "\n#define i_height " +
+                    std::to_string(size) + "\nstatic unsigned char i_bits[] = {\n";
   const int row_bytes = (size + 7) / 8;
   for (int y = 0; y < size; ++y) {
     for (int b = 0; b < row_bytes; ++b) {
@@ -26,11 +28,14 @@ std::string indicator_xbm(int size, bool chosen) {
         }
       }
       // The toolkit's reader takes each number as a word of its own.
-      xbm << (y == 0 && b == 0 ? "0x" : ", 0x") << std::hex << byte << std::dec;
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(byte));
+      xbm += (y == 0 && b == 0 ? "0x" : ", 0x");
+      xbm += hex;
     }
   }
-  xbm << "\n};";
-  return xbm.str();
+  xbm += "\n};";
+  return xbm;
 }
 
 }  // namespace
