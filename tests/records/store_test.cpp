@@ -937,11 +937,16 @@ TEST(StoreUpgrade, AnExamServerOfSchema6IsUpgradedWithItsSittings) {
     ALTER TABLE sittings DROP COLUMN handle_sha256, DROP COLUMN released_at,
       DROP COLUMN paused_ms, DROP COLUMN former_handle_sha256s, DROP COLUMN candidate_key;
     ALTER TABLE published_exams DROP COLUMN tickets;
+    CREATE FUNCTION quiz_failed_begin(published_exams, text) RETURNS void LANGUAGE sql AS '';
     UPDATE quiz_schema SET version = 6)");
   server.create_schema();  // --init-store
   EXPECT_EQ(
       fresh.in_store("SELECT string_agg(version::text, ',' ORDER BY version) FROM quiz_schema"),
       "6," + std::to_string(kServerSchemaVersion));
+  EXPECT_EQ(fresh.in_store("SELECT to_regprocedure('quiz_failed_begin(published_exams, text)')"
+                           " IS NULL"),
+            "t")
+      << "an old form of a function stays beside its successor";
   server.call_server_function("choice", {id, "0", "0", "1"});
   EXPECT_EQ(nlohmann::json::parse(server.call_server_function("submit", {id, "false"}))["score"],
             1);

@@ -6,6 +6,20 @@
 -- Every --init-store applies them again (CREATE OR REPLACE keeps the grants),
 -- so a mended function reaches a store without a new schema version.
 
+-- The forms of functions whose arguments have since changed go, so that
+-- none stays beside its successor.
+DO $$
+  DECLARE
+    old_form text;
+  BEGIN
+    FOREACH old_form IN ARRAY ARRAY['quiz_begin_lockout(published_exams, text)',
+                                    'quiz_failed_begin(published_exams, text)'] LOOP
+      IF to_regprocedure(old_form) IS NOT NULL THEN
+        EXECUTE 'DROP FUNCTION ' || old_form;
+      END IF;
+    END LOOP;
+  END $$;
+
 CREATE OR REPLACE FUNCTION quiz_published(exam_name text) RETURNS public.published_exams
     LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
   DECLARE
@@ -150,12 +164,6 @@ CREATE OR REPLACE FUNCTION quiz_take_up_sitting(released public.sittings, desk_n
 -- codes or tickets), or NULL. Asked before the code is looked at, so a
 -- refused desk learns nothing of the codes it sends. A lockout of the whole
 -- exam spares a candidate with a valid ticket.
-DO $$
-  BEGIN
-    IF to_regprocedure('quiz_begin_lockout(published_exams, text)') IS NOT NULL THEN
-      DROP FUNCTION quiz_begin_lockout(published_exams, text);
-    END IF;
-  END $$;
 CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key text,
                                               ticket_valid boolean)
     RETURNS text
@@ -173,12 +181,6 @@ CREATE OR REPLACE FUNCTION quiz_begin_lockout(e public.published_exams, desk_key
 -- ticket was valid), and the lockout it brings about made: its desk's
 -- fifth in 10 minutes, or the exam's fifty-first. Failures before the
 -- invigilator last lifted a lockout of the exam no longer count.
-DO $$
-  BEGIN
-    IF to_regprocedure('quiz_failed_begin(published_exams, text)') IS NOT NULL THEN
-      DROP FUNCTION quiz_failed_begin(published_exams, text);
-    END IF;
-  END $$;
 CREATE OR REPLACE FUNCTION quiz_failed_begin(e public.published_exams, desk_key text,
                                              key text)
     RETURNS void
