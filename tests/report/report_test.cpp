@@ -1,6 +1,7 @@
 // The item-analysis figures read from real stores of both kinds, against a
 // small data set worked by hand and figures the test computes itself.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +274,10 @@ TEST_P(Report, ItsQueryFilesRunInTheStoresOwnTool) {
     } else {
       std::ifstream in(file);
       const std::string query((std::istreambuf_iterator<char>(in)), {});
-      const auto script = folder / (std::string("report-") + name + ".sql");
+      // The same test runs in other processes at once (in other time zones):
+      // each writes a script of its own.
+      const auto script =
+          folder / ("report-" + std::to_string(::getpid()) + "-" + std::string(name) + ".sql");
       std::ofstream(script) << "PREPARE q(text) AS\n" << query << ";\nEXECUTE q(NULL);\n";
       command =
           "psql -X -q -At -v ON_ERROR_STOP=1 -d '" + fresh->target() + "' -f " + script.string();
