@@ -6,7 +6,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "attempt/uuid.h"
 #include "command_output.h"
@@ -828,9 +827,15 @@ class TicketRoom : public ExamRoom {
 
 TEST_F(TicketRoom, ATicketIsItsCandidateWhereverItIsTypedAndOnlyAsOftenAsAllowed) {
   const std::string& a1 = ticket["A1Ada"];
-  ASSERT_TRUE(
-      std::regex_match(a1, std::regex("[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{2}")))
-      << a1;
+  // XXXX-XXXX-XX, from the 32 characters that cannot be read for each other.
+  ASSERT_EQ(a1.size(), 12u) << a1;
+  for (std::size_t at = 0; at < a1.size(); ++at) {
+    const bool dash = at == 4 || at == 9;
+    EXPECT_TRUE(dash ? a1[at] == '-'
+                     : std::string_view("23456789ABCDEFGHJKLMNPQRSTUVWXYZ").find(a1[at]) !=
+                           std::string_view::npos)
+        << a1;
+  }
   EXPECT_EQ(fresh->in_store("SELECT count(*) FROM tickets WHERE ticket_sha256 LIKE '%" +
                             a1.substr(0, 4) + "%' OR candidate_key = '" + a1 + "'"),
             "0")
