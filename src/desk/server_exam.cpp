@@ -70,8 +70,9 @@ void ServerExam::set_hooks() {
   hooks_.intro = told_intro();
   if (!facts_) hooks_.intro_note = kCannotBegin;
   // A ticket is asked for whatever --candidate says: the server names its candidate.
-  hooks_.ask_ticket = facts_ && facts_->tickets;
-  hooks_.ask_candidate_name = hooks_.ask_ticket || !options_.candidate.has_value();
+  by_ticket_ = facts_ && facts_->tickets;
+  hooks_.ask_ticket = by_ticket_;
+  hooks_.ask_candidate_name = by_ticket_ || !options_.candidate.has_value();
   // Unknown until the server answers: asked, and left empty when not needed.
   hooks_.ask_access_code = !facts_ || facts_->access_code;
   hooks_.answer_sheet = !facts_ || facts_->show_answers;
@@ -87,7 +88,7 @@ void ServerExam::set_hooks() {
   if (options_.read_aloud) reading_aloud_.set_up(hooks_);
   // A ticket's sitting left unfinished here goes on by the ticket typed
   // again (the server gives its candidate's sitting back), never by a name.
-  if (left_ && !hooks_.ask_ticket) {
+  if (left_ && !by_ticket_) {
     const std::string whose = left_->second.heading.candidate;
     hooks_.resume_offer = QuizHooks::ResumeOffer{
         "An unfinished exam of " + whose + " can be resumed.", whose, [this] { resume_left(); },
@@ -172,14 +173,14 @@ void ServerExam::admit(const std::string& typed, QuizHooks::Admission answer) {
             take_sitting(sitting);
             taken_up = choices_of(sitting);
             journal_ = journal;
-            if (hooks_.ask_ticket) candidate_ = sitting.value("candidate", candidate_);
+            if (by_ticket_) candidate_ = sitting.value("candidate", candidate_);
           } catch (const std::exception& e) {
             return answer(std::string("The exam cannot begin: ") + e.what());
           }
           app_->take_questions(questions_);
           answer(std::nullopt);
           if (!taken_up.empty()) resume_at(taken_up);
-          if (hooks_.ask_ticket) app_->show_question_note("Sitting as " + candidate_ + ".");
+          if (by_ticket_) app_->show_question_note("Sitting as " + candidate_ + ".");
         });
       });
 }
