@@ -21,10 +21,17 @@ struct ServerCall {
   std::string_view call;
 };
 constexpr ServerCall kServerCalls[] = {
-    {"exam", query("exam")},       {"begin", query("begin")},     {"choice", query("choice")},
-    {"sitting", query("sitting")}, {"submit", query("submit")},   {"heartbeat", query("heartbeat")},
-    {"grant", query("grant")},     {"release", query("release")}, {"end", query("end")},
+    {"exam", query("exam")},
+    {"begin", query("begin")},
+    {"choice", query("choice")},
+    {"sitting", query("sitting")},
+    {"submit", query("submit")},
+    {"heartbeat", query("heartbeat")},
+    {"grant", query("grant")},
+    {"release", query("release")},
+    {"end", query("end")},
     {"lift", query("lift")},
+    {"grant_sitting", query("grant_sitting")},
 };
 
 }  // namespace

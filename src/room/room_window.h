@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "desk/server_line.h"
 #include "exam/options.h"
@@ -26,18 +28,22 @@ class RoomWindow {
   void build();
   void refresh();
   void show(const std::string& json_text, const std::string& fault);
-  const RoomRow* chosen();
+  void show_rows(const std::vector<RoomRow>& in_order);
+  void fit_columns(const std::vector<RoomRow>& in_order);
+  std::optional<RoomRow> chosen();
+  nlohmann::json take_reason();
   void act(const std::string& function, nlohmann::json arguments, const std::string& done);
   void grant();
   void release();
   void end();
   bool confirmed(const std::string& title, const std::string& message);
+  void answer(const std::string& text, bool refused);
   void say(const std::string& text);
 
   tk::Interp& tk_;
   std::string target_;
   ServerLine line_;
-  std::string table_, status_, minutes_var_, reason_var_;
+  std::string table_, answer_, status_, minutes_var_, reason_var_;
   std::map<std::string, RoomRow> rows_;  // by attempt id
   tk::Command grant_command_, release_command_, end_command_;
   bool fetching_ = false;

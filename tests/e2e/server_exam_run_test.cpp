@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kExam = "Fire safety 2027";
+constexpr int kRoomRefreshMs = 5000;  // the room's window asks the server this often
 
 class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
  protected:
@@ -66,6 +67,7 @@ class ServerExamRun : public ::testing::Test, protected KeyboardWindow {
           "GRANT USAGE ON SCHEMA public TO " + invigilator,
           "GRANT SELECT ON quiz_schema TO " + invigilator,
           "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
+          " quiz_grant_sitting(uuid, integer, text),"
           " quiz_release(uuid, text), quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
           " quiz_lift_lockout(text, text) TO " +
               invigilator}) {
@@ -576,6 +578,70 @@ TEST_F(ServerExamRun, TheInvigilatorSeesAndLiftsALockoutOfWrongCodes) {
   EXPECT_EQ(as_desk.status, 1);
   EXPECT_NE(as_desk.err.find("permission denied for function quiz_lift_lockout"), std::string::npos)
       << as_desk.err;
+}
+
+// The room's window by keyboard: the row chosen is the sitting acted on,
+// though a refresh replaces the table while the question is open; extra
+// time asks first and needs no reason typed; each answer stays in view.
+TEST_F(ServerExamRun, TheRoomsWindowActsOnTheRowChosen) {
+  for (int n = 0; n < 8; ++n) {
+    const std::string who = "Candidate 0" + std::to_string(n);
+    fresh->in_store("SELECT quiz_begin_sitting('" + kExam + "', '" + who + "', 'ember-42', 'desk-" +
+                    std::to_string(n) + "')");
+  }
+  const std::string chosen_id =
+      query("SELECT attempt_id FROM sittings WHERE candidate = 'Candidate 02'");
+  const std::vector<std::string> room_env = {
+      "PGUSER=" + invigilator, "PGPASSFILE=" + (folder / "room-pgpass").string(), "PGPASSWORD"};
+  QuizProcess room(room_env, QuizProcess::Stdout::Capture,
+                   std::vector<std::string>{"--room", fresh->target()});
+  window = x.find_window("Exam room");
+  ASSERT_NE(window, 0u) << room.read_stderr();
+  const std::string empty = x.pixels(window);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (x.pixels(window) == empty && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);  // until the server's rows are shown
+  }
+  settle();
+  const auto keys = [&](const std::vector<std::string>& typed, Window to) {
+    std::vector<std::string> args = {"key", "--window", std::to_string(to), "--delay", "40"};
+    args.insert(args.end(), typed.begin(), typed.end());
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(to)}), 0);
+    ASSERT_EQ(xdotool(args), 0);
+  };
+  // Yes, by Alt-Y, until the question has gone: the keys may come before
+  // the dialog has taken the focus, and the last goes to a window closed.
+  const auto answer_yes = [&](const std::string& title) {
+    for (int tries = 0; tries < 20 && x.find_window(title, 500) != 0; ++tries) {
+      const Window asked = x.find_window(title, 0);
+      if (asked != 0) xdotool({"key", "--window", std::to_string(asked), "alt+y"});
+    }
+    EXPECT_EQ(x.find_window(title, 0), 0u) << title;
+  };
+  // The third row (Down from the first twice), then End sitting.
+  keys({"Tab", "Down", "Down", "alt+e"}, window);
+  const Window asked = x.find_window("End the sitting?");
+  ASSERT_NE(asked, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRoomRefreshMs + 1500));
+  answer_yes("End the sitting?");
+  wait_for("SELECT candidate || ' ' || attempt_id FROM attempts WHERE ended_by = 'invigilator'",
+           "Candidate 02 " + chosen_id, 20s);
+  EXPECT_EQ(query("SELECT count(*) FROM attempts"), "1");
+
+  // The next row: extra time, asked first, with no reason typed.
+  keys({"Down", "alt+g"}, window);
+  ASSERT_NE(x.find_window("Grant extra time?"), 0u);
+  answer_yes("Grant extra time?");
+  wait_for("SELECT candidate || ' ' || minutes FROM room_actions WHERE action = 'grant'",
+           "Candidate 03 10", 20s);
+  EXPECT_EQ(query("SELECT count(*) FROM sittings WHERE deadline > started_at + interval '25 min'"),
+            "1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRoomRefreshMs + 1500));
+  settle();
+  save_screenshot(window, QUIZ_ARTIFACTS, "room-granted");
+  x.request_close(window);
+  EXPECT_EQ(room.wait(), 0) << room.read_stderr();
+  EXPECT_EQ(room.read_stderr(), "");
 }
 
 // The room: desk A dies at question 12 and goes silent in the room; the

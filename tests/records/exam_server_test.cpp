@@ -428,7 +428,8 @@ std::vector<std::string> invigilator_grants(const std::string& database, const s
   return {"GRANT CONNECT ON DATABASE " + database + " TO " + role,
           "GRANT USAGE ON SCHEMA public TO " + role, "GRANT SELECT ON quiz_schema TO " + role,
           "GRANT EXECUTE ON FUNCTION quiz_room(), quiz_grant_time(text, text, integer, text),"
-          " quiz_release(uuid, text), quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
+          " quiz_grant_sitting(uuid, integer, text), quiz_release(uuid, text), "
+          "quiz_end_sitting(uuid, text), quiz_room_lockouts(),"
           " quiz_lift_lockout(text, text), quiz_ticket_states(text) TO " +
               role};
 }
@@ -756,6 +757,32 @@ TEST_F(ExamRoom, ExtraTimeBeforeAndDuringASitting) {
                             " coalesce(attempt_id::text, '-') || ' ' || coalesce(reason, '-'),"
                             " ',' ORDER BY acted_at) FROM room_actions"),
             "grant 5 - accommodation,grant 3 " + id + " -");
+}
+
+// Extra time from the room's window goes to the sitting chosen by its id,
+// running or released, and to no other; a finished or untimed one refuses.
+TEST_F(ExamRoom, ExtraTimeForTheSittingChosen) {
+  const json ada = begin("Ada"), bea = begin("Bea");
+  const std::string ada_id = ada["attempt_id"], bea_id = bea["attempt_id"];
+  ASSERT_TRUE(as_invigilator("SELECT quiz_grant_sitting($1, 7, 'chosen')", {bea_id}).ok);
+  const auto ms_left = [&](const json& sitting) {
+    return json::parse(as_desk("SELECT quiz_heartbeat($1)", {sitting["handle"]}).value)["ms_left"]
+        .get<long long>();
+  };
+  EXPECT_LE(ms_left(ada), 10 * 60 * 1000);
+  EXPECT_GT(ms_left(bea), (17 * 60 - 10) * 1000);
+  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, NULL)", {ada_id}).ok);
+  ASSERT_TRUE(as_invigilator("SELECT quiz_grant_sitting($1, 2, NULL)", {ada_id}).ok);
+  EXPECT_GT(seconds_left(ada_id), 11 * 60) << "a released sitting keeps what it is granted";
+
+  ASSERT_TRUE(as_invigilator("SELECT quiz_end_sitting($1, NULL)", {bea_id}).ok);
+  EXPECT_EQ(as_invigilator("SELECT quiz_grant_sitting($1, 5, NULL)", {bea_id}).value,
+            "The sitting " + bea_id + " is finished already.");
+  EXPECT_EQ(as_invigilator("SELECT quiz_grant_sitting($1, 0, NULL)", {ada_id}).state, "QZ001");
+  EXPECT_EQ(as_desk("SELECT quiz_grant_sitting($1, 5, NULL)", {ada_id}).state, "42501");
+  EXPECT_EQ(fresh->in_store("SELECT string_agg(candidate || ' ' || minutes, ',' ORDER BY acted_at)"
+                            " FROM room_actions WHERE action = 'grant'"),
+            "Bea 7,Ada 2");
 }
 
 // The invigilator ends a sitting: it is marked as it stands, kept as ended

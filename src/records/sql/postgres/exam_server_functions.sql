@@ -703,6 +703,33 @@ CREATE OR REPLACE FUNCTION quiz_roster_candidate(e public.published_exams, who t
     RETURN found_;
   END $$;
 
+CREATE OR REPLACE FUNCTION quiz_extend_sitting(s public.sittings, mins int) RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp AS $$
+  BEGIN
+    IF mins IS NULL OR mins < 1 OR mins > 1440 THEN
+      RAISE EXCEPTION 'Extra time is from 1 to 1440 minutes.' USING ERRCODE = 'QZ001';
+    END IF;
+    IF s.deadline IS NULL AND s.paused_ms IS NULL THEN
+      RAISE EXCEPTION 'The sitting % has no time limit.', s.attempt_id USING ERRCODE = 'QZ001';
+    END IF;
+    UPDATE public.sittings SET paused_ms = paused_ms + mins * 60000::bigint,
+                               deadline = deadline + make_interval(mins => mins)
+     WHERE attempt_id = s.attempt_id;
+  END $$;
+
+-- The invigilator's: minutes more for the one sitting the room's window
+-- shows in the row chosen, whoever else has the same name.
+CREATE OR REPLACE FUNCTION quiz_grant_sitting(attempt uuid, mins int, why text) RETURNS json
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
+  DECLARE
+    s public.sittings := quiz_room_sitting(attempt);
+  BEGIN
+    PERFORM quiz_extend_sitting(s, mins);
+    PERFORM quiz_room_action('grant', s, e.title, s.candidate, mins, why)
+       FROM public.published_exams e WHERE e.exam_id = s.exam_id;
+    RETURN json_build_object('attempt_id', s.attempt_id, 'candidate', s.candidate);
+  END $$;
+
 -- The invigilator's: minutes more for a candidate's exam, to the sitting
 -- under way (paused or not), else to the next one they begin. who: a name,
 -- or for an exam sat by tickets a candidate id of its roster.
@@ -728,9 +755,7 @@ CREATE OR REPLACE FUNCTION quiz_grant_time(exam_name text, who text, mins int, w
     END IF;
     SELECT * INTO s FROM quiz_open_sittings(e.title, key, who) LIMIT 1;
     IF FOUND THEN
-      UPDATE public.sittings SET paused_ms = paused_ms + mins * 60000::bigint,
-                          deadline = deadline + make_interval(mins => mins)
-       WHERE attempt_id = s.attempt_id;
+      PERFORM quiz_extend_sitting(s, mins);
       granted_to := s.attempt_id;
     ELSE
       INSERT INTO public.time_grants VALUES (e.title, coalesce(key, who), mins, quiz_now());
@@ -852,5 +877,6 @@ REVOKE EXECUTE ON FUNCTION quiz_now(), quiz_clean_name(text, text), quiz_publish
   quiz_issue_tickets(text, jsonb, boolean), quiz_ticket_states(text),
   quiz_open_sittings(text, text, text), quiz_begin_by_ticket(published_exams, tickets, boolean, text),
   quiz_begin_by_name(published_exams, text, text), quiz_new_sitting(published_exams, text, text, text),
-  quiz_roster_candidate(published_exams, text)
+  quiz_roster_candidate(published_exams, text), quiz_extend_sitting(sittings, integer),
+  quiz_grant_sitting(uuid, integer, text)
   FROM PUBLIC;

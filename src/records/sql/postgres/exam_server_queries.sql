@@ -60,6 +60,9 @@ SELECT quiz_heartbeat($1::uuid)::text;
 -- name: grant
 SELECT quiz_grant_time($1, $2, $3::integer, $4)::text;
 
+-- name: grant_sitting
+SELECT quiz_grant_sitting($1::uuid, $2::integer, $3)::text;
+
 -- name: release
 SELECT quiz_release($1::uuid, $2)::text;
 
