@@ -5,16 +5,18 @@
 namespace {
 
 // Bound on the main window, so they work wherever the focus is.
-constexpr const char* kAnswerKeys[] = {
-    "<Key-1>", "<Key-2>", "<Key-3>",  "<Key-4>",    "<Key-5>", "<Key-6>", "<Key-7>", "<Key-8>",
-    "<Key-9>", "<Key-0>", "<Return>", "<KP_Enter>", "<Prior>", "<Next>",  "<F5>",    "<F6>"};
+constexpr const char* kAnswerKeys[] = {"<Key-1>",  "<Key-2>",    "<Key-3>", "<Key-4>", "<Key-5>",
+                                       "<Key-6>",  "<Key-7>",    "<Key-8>", "<Key-9>", "<Key-0>",
+                                       "<Return>", "<KP_Enter>", "<Prior>", "<Next>",  "<F5>",
+                                       "<F6>",     "<Up>",       "<Down>"};
 
 }  // namespace
 
 void QuizApp::bind_answer_keys() {
   answer_key_command_ = tk::Command(tk_, [this](tk::Args a) { answer_key(a); });
   for (const char* key : kAnswerKeys) {
-    tk_.call("bind", master, tk_.literal(key), tk::list(answer_key_command_.name(), key));
+    // break: an option's own Return (which would choose it) never follows.
+    tk_.call("bind", master, tk_.literal(key), answer_key_command_.name() + " " + key + "; break");
   }
 }
 
@@ -52,6 +54,8 @@ void QuizApp::answer_key(tk::Args args) {
     prev_question();
   } else if (key == "<Next>") {
     next_question();
+  } else if (key == "<Up>" || key == "<Down>") {
+    question_.move_choice(key == "<Up>" ? -1 : 1);
   } else if (key == "<F6>") {
     if (hooks_.listener) {
       hooks_.listener->option_chosen(flow_.question(), selected_option());

@@ -84,7 +84,12 @@ void QuestionView::build(const std::string& body, const std::string& buttons,
       indicators_.use_on(radio);
     }
     if (!commands.chosen.empty()) tk().call(radio, "configure", "-command", commands.chosen);
-    if (hooks_.answer_keys) option_buttons_.push_back(radio);
+    if (hooks_.answer_keys) {
+      option_buttons_.push_back(radio);
+      // The window's answer keys before the button's own: Return on a
+      // focused option confirms the option chosen, never choosing this one.
+      tk().call("bindtags", radio, tk::list(radio, kit_.master, "Radiobutton", "all"));
+    }
   }
 
   const auto previous = tk().create("button", buttons, "-text", "Previous", "-font",
@@ -111,6 +116,16 @@ void QuestionView::choose_option(int index) {
   if (index < 0 || index >= static_cast<int>(option_buttons_.size())) return;
   const auto& button = option_buttons_[static_cast<std::size_t>(index)];
   if (tk().exists(button)) tk().call(button, "invoke");
+}
+
+void QuestionView::move_choice(int step) {
+  const int count = static_cast<int>(option_buttons_.size());
+  if (count == 0) return;
+  const std::optional<int> chosen = selected_option();
+  const int to = chosen ? std::clamp(*chosen + step, 0, count - 1) : (step > 0 ? 0 : count - 1);
+  choose_option(to);
+  const auto& button = option_buttons_[static_cast<std::size_t>(to)];
+  if (tk().exists(button)) tk().call("focus", button);
 }
 
 std::optional<int> QuestionView::selected_option() const {

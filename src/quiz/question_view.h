@@ -40,6 +40,9 @@ class QuestionView {
   std::optional<int> selected_option() const;
   // As a click on the option's button would (the answer keys).
   void choose_option(int index);
+  // The option step places below (or above, for a negative step) the one
+  // chosen, or the first (last) if none is, chosen and given the focus.
+  void move_choice(int step);
   // Name of the selection variable of the question on show, if any.
   const std::optional<std::string>& var() const { return var_; }
   bool scrolls() const { return scrolls_; }

@@ -68,6 +68,8 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
   expect_same_screen("after Return on the intro");
 
   keys({"2"});  // the second option, by its number
+  std::this_thread::sleep_for(600ms);
+  tk.call("update");
   twin_invoke("Radiobutton", "-value", "two");
   expect_same_screen("after 2");
   press("Next");
@@ -104,6 +106,53 @@ TEST_F(ExamScreensRun, NoAnswerIsLostAndTheRecordIsWhatTheReviewShowed) {
                            "' \"SELECT group_concat(position || '=' || coalesce(chosen, '-'), ' ')"
                            " FROM (SELECT * FROM answers ORDER BY position)\""),
             "0=two 1=- 2=six\n");
+}
+
+// By keyboard alone: Return confirms the option chosen wherever Tab has
+// put the focus (on another option, it chooses nothing); the arrow keys
+// move the choice within the options.
+TEST_F(ExamScreensRun, ReturnConfirmsTheOptionChosenWhateverHasTheFocus) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "four.gift") << "First? {=one ~two ~three ~four}\n\n"
+                                         "Second? {=five ~six ~seven ~eight}\n";
+  bank = read_bank_file((folder / "four.gift").string(), BankFormat::gift);
+  const std::string store = (folder / "results.sqlite").string();
+  QuizHooks hooks;
+  show_exam_screens(hooks);
+  hooks.intro = run_intro(
+      "This exam has 2 questions.\nThere is no time limit.\nNo certificate is written.\n"
+      "Candidate: Ada\n");
+  exam_screens = true;
+  start(QuizProcess::Stdout::Capture,
+        {"--screens", "exam", "--bank", (folder / "four.gift").string(), "--record", store,
+         "--candidate", "Ada"},
+        std::move(hooks), {"XDG_STATE_HOME=" + (folder / "state").string()});
+  // The twin follows by hand, for the place of Submit in the review; each
+  // step past its own pause after a screen.
+  const auto twin_step = [&](const char* widget_class, const char* option, const char* value) {
+    std::this_thread::sleep_for(600ms);
+    tk.call("update");
+    twin_invoke(widget_class, option, value);
+  };
+  keys({"Return"});
+  twin_step("Button", "-text", "Start the exam");
+  keys({"2", "Tab", "Tab", "Tab", "Return"});  // the focus on "three", "two" chosen
+  twin_step("Radiobutton", "-value", "two");
+  twin_step("Button", "-text", "Confirm");
+  keys({"Down", "Down", "Down", "Up", "Return"});  // none, then five, six, seven, six
+  twin_step("Radiobutton", "-value", "six");
+  twin_step("Button", "-text", "Confirm");
+  std::this_thread::sleep_for(600ms);
+  tk.call("update");
+  ASSERT_TRUE(twin_widget("Button", "-text", "Submit")) << twin_text(0);
+  save_screenshot(window, QUIZ_ARTIFACTS, "exam-screens-keyboard-review");
+  click_submit();  // every question answered: no question asked
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(close_window(), 0);
+  EXPECT_EQ(command_output("sqlite3 '" + store +
+                           "' \"SELECT group_concat(position || '=' || coalesce(chosen, '-'), ' ')"
+                           " FROM (SELECT * FROM answers ORDER BY position)\""),
+            "0=two 1=six\n");
 }
 
 }  // namespace
