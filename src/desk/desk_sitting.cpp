@@ -173,6 +173,7 @@ void show_exam_screens(QuizHooks& hooks) {
   hooks.number_options = true;
   hooks.roomy_result = true;
   hooks.answer_keys = true;
+  hooks.count_and_unanswered = true;
 }
 
 // At Start, a candidate with as many finished attempts as the exam allows

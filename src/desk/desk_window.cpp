@@ -1,5 +1,7 @@
 #include "desk/desk_window.h"
 
+#include "exam/exam_timer.h"
+
 namespace {
 
 constexpr const char* kLeaveMessage =
@@ -18,10 +20,16 @@ void DeskWindow::ask_before_closing(tk::Interp& tk, QuizApp& app, bool no_by_def
 void DeskWindow::ask(tk::Interp& tk, QuizApp& app, bool no_by_default,
                      const std::function<void()>& before_leaving) {
   if (app.in_questions()) {
+    std::string message = kLeaveMessage;
+    // A timed exam's clock does not stop for a candidate who leaves.
+    if (countdown) {
+      message = "Leave the exam? Its clock goes on while you are away (" +
+                ExamTimer::clock_text(countdown->remaining()) +
+                " left now); you can resume it when the program starts again.";
+    }
     const std::string answer(tk.call("tk_messageBox", "-parent", ".", "-type", "yesno", "-icon",
-                                     "question", "-title", "Leave the exam?", "-message",
-                                     std::string(kLeaveMessage), "-default",
-                                     std::string_view(no_by_default ? "no" : "yes"))
+                                     "question", "-title", "Leave the exam?", "-message", message,
+                                     "-default", std::string_view(no_by_default ? "no" : "yes"))
                                  .str());
     if (answer != "yes") return;
     if (before_leaving) before_leaving();

@@ -23,10 +23,16 @@ void QuizApp::show_time_left(std::chrono::seconds left) {
           static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(at).count()));
     }
   }
+  const bool first = !time_left_;
   time_left_ = left;
   if (time_label_ && tk_.exists(*time_label_)) {
     tk_.call(*time_label_, "configure", "-text", time_left_text(left), "-fg",
              (left <= kWarnAt[0] ? ScreenStyle::kWarning : ScreenStyle::kTitle));
+  } else if (first && in_questions() && title_label && tk_.exists(*title_label)) {
+    // A countdown that starts with a question already drawn (a sitting
+    // resumed) shows at once, not from the next screen.
+    display_time_left();
+    tk_.call("pack", "configure", *time_label_, "-after", *title_label);
   }
 }
 

@@ -70,9 +70,10 @@ void IntroView::display(int question_count, const std::string& start_command) {
         "-pady", kit_.px(ScreenStyle::kButtonPadY), "-command", start_command);
     kit_.tk.call("pack", start_button, "-pady", kit_.px(30));
   }
-  // Two rows of entries may take the intro past the window's start size:
-  // laid out before the window is fitted to them.
-  if (hooks_.ask_access_code) kit_.tk.call("update", "idletasks");
+  // A row of entries is laid out in an idle turn of its own, which may take
+  // the intro past the window's start size: laid out before the window is
+  // fitted to it.
+  if (hooks_.ask_access_code || hooks_.ask_candidate_name) kit_.tk.call("update", "idletasks");
 }
 
 // The sitting left unfinished: its line, then Resume (first in keyboard
@@ -113,12 +114,15 @@ void IntroView::display_name_entry() {
   const std::string asked = hooks_.ask_ticket ? "Your ticket:" : "Your name:";
   const auto label = kit_.tk.create("label", row, "-text", asked, "-font", kit_.style.body);
   name_entry_ = kit_.tk.create("entry", row, "-font", kit_.style.body, "-width", 28);
-  name_message_ = kit_.tk.create("label", row, "-text", "", "-font", kit_.style.small, "-fg",
-                                 ScreenStyle::kWarning);
+  // Under the entries, wrapped: beside the name a long line was cut at
+  // both ends, and moved the entry whenever it changed.
+  name_message_ = kit_.tk.create("label", kit_.master, "-text", "", "-font", kit_.style.small,
+                                 "-fg", ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(650),
+                                 "-justify", "center");
   kit_.tk.call("pack", label, "-side", "left");
   kit_.tk.call("pack", *name_entry_, "-side", "left", "-padx", kit_.px(10));
-  kit_.tk.call("pack", *name_message_, "-side", "left");
   kit_.tk.call("pack", row);
+  last_entry_row_ = row;
   kit_.tk.call("focus", *name_entry_);
 }
 
@@ -131,6 +135,7 @@ void IntroView::display_access_code_entry() {
   kit_.tk.call("pack", label, "-side", "left");
   kit_.tk.call("pack", *code_entry_, "-side", "left", "-padx", kit_.px(10));
   kit_.tk.call("pack", row, "-pady", tk::list(kit_.px(10), 0));
+  last_entry_row_ = row;
   if (!name_entry_) kit_.tk.call("focus", *code_entry_);
 }
 
@@ -148,7 +153,7 @@ std::optional<std::string> IntroView::accepted_candidate_name() {
     // The server alone can tell a ticket: it is sent as typed.
     name = std::string(trim_blanks(kit_.tk.call(*name_entry_, "get").str()));
     if (name.empty()) {
-      kit_.tk.call(*name_message_, "configure", "-text", "Please type your ticket to start.");
+      say_under_entries("Please type your ticket to start.");
       return std::nullopt;
     }
   } else if (hooks_.ask_candidate_name && name_entry_) {
@@ -156,20 +161,26 @@ std::optional<std::string> IntroView::accepted_candidate_name() {
     if (const auto fault = person_name_fault(name)) {
       const std::string message =
           name.empty() ? "Please type your name to start." : "Your name " + *fault + ".";
-      kit_.tk.call(*name_message_, "configure", "-text", message);
+      say_under_entries(message);
       return std::nullopt;
     }
   }
   return name;
 }
 
-// Why the exam cannot begin: beside the name entry when there is one, else
+void IntroView::say_under_entries(const std::string& line) {
+  kit_.tk.call(*name_message_, "configure", "-text", line);
+  if (kit_.tk.call("winfo", "manager", *name_message_).str().empty()) {
+    kit_.tk.call("pack", *name_message_, "-after", last_entry_row_, "-pady",
+                 tk::list(kit_.px(5), 0));
+  }
+  refit_.schedule();
+}
+
+// Why the exam cannot begin: under the entries when there are some, else
 // in a line of its own at the foot of the intro.
 void IntroView::show_start_refusal(const std::string& line) {
-  if (name_message_) {
-    kit_.tk.call(*name_message_, "configure", "-text", line);
-    return;
-  }
+  if (name_message_) return say_under_entries(line);
   if (!start_refusal_) {
     start_refusal_ = kit_.tk.create("label", kit_.master, "-font", kit_.style.small, "-fg",
                                     ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(650),
@@ -185,9 +196,8 @@ void IntroView::resume_offered() {
   if (hooks_.ask_candidate_name && name_entry_) {
     const std::string typed = tidied_name(kit_.tk.call(*name_entry_, "get").str());
     if (typed != hooks_.resume_offer->candidate) {
-      kit_.tk.call(*name_message_, "configure", "-text",
-                   "This exam was begun by " + hooks_.resume_offer->candidate +
-                       "; type that name to resume it.");
+      say_under_entries("This exam was begun by " + hooks_.resume_offer->candidate +
+                        "; type that name to resume it.");
       return;
     }
   }

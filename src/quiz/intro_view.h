@@ -7,13 +7,16 @@
 #include "quiz/quiz_hooks.h"
 #include "quiz/screen_kit.h"
 #include "tk/command.h"
+#include "tk/event_calls.h"
 
 // The intro screen: the welcome, the exam's message, and what starts the
 // exam (the name and the access code asked for, a sitting left unfinished
 // offered). What Start does is the app's: the view reads what was typed.
 class IntroView {
  public:
-  IntroView(const ScreenKit& kit, const QuizHooks& hooks) : kit_(kit), hooks_(hooks) {}
+  // refit: the window fitted again to what the screen now asks for.
+  IntroView(const ScreenKit& kit, const QuizHooks& hooks, tk::IdleCall& refit)
+      : kit_(kit), hooks_(hooks), refit_(refit) {}
 
   // Draws the screen in the main window; Start (and Start a new exam) run
   // start_command.
@@ -35,11 +38,15 @@ class IntroView {
   void display_name_entry();
   void display_access_code_entry();
   void display_resume_offer(const std::string& start_command);
+  void say_under_entries(const std::string& line);
 
   const ScreenKit& kit_;
   const QuizHooks& hooks_;
-  // The name entry and the line beside it, and the code entry, when asked for.
-  std::optional<std::string> name_entry_, name_message_, code_entry_;
+  tk::IdleCall& refit_;
+  // The name entry, the code entry, and the line under them (packed once it
+  // has something to say), when asked for.
+  std::optional<std::string> name_entry_, code_entry_, name_message_;
+  std::string last_entry_row_;
   // The line under Start that says why not.
   std::optional<std::string> start_refusal_;
   std::vector<std::string> texts_;

@@ -59,8 +59,10 @@ void QuestionView::build(const std::string& body, const std::string& buttons,
   const Question& question = flow_.question();
 
   const auto number = tk().create(
-      "label", body, "-text", "Question " + std::to_string(flow_.position() + 1), "-font",
-      kit_.style.body, "-justify", "left", "-wraplength", kit_.wrap_length(650));
+      "label", body, "-text",
+      "Question " + std::to_string(flow_.position() + 1) +
+          (hooks_.count_and_unanswered ? " of " + std::to_string(flow_.count()) : ""),
+      "-font", kit_.style.body, "-justify", "left", "-wraplength", kit_.wrap_length(650));
   tk().call("pack", number, "-pady", tk::list(px(5), px(5)), "-anchor", "w");
 
   const auto prompt = tk().create("label", body, "-text", question.prompt, "-font", kit_.style.body,

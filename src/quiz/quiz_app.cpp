@@ -7,7 +7,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       hooks_(std::move(hooks)),
       flow_(questions, std::chrono::milliseconds(hooks_.quick_click_ms)),
       kit_{tk, master, DisplayScale::of(tk), {}},
-      intro_(kit_, hooks_),
+      intro_(kit_, hooks_, fit_window_),
       question_(kit_, hooks_, flow_, scrolling_),
       review_(kit_, flow_),
       result_(kit_, hooks_, flow_, scrolling_, listing_fd, fit_window_, announce_) {

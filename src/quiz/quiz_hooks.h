@@ -92,6 +92,9 @@ struct QuizHooks {
   // screen says the exam has ended, and shows the score and the
   // sheet once QuizApp::show_result gives them.
   bool result_awaited = false;
+  // Each question says how many there are ("Question 3 of 8"), and the
+  // answer sheet marks a question left unanswered as such.
+  bool count_and_unanswered = false;
   // A "Next candidate" button at the foot of the result screen, which
   // calls it (a kiosk desk's, to seat the next candidate).
   std::function<void()> next_candidate;

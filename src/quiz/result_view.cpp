@@ -169,6 +169,13 @@ void ResultView::display_sheet_entry(const std::string& sheet, int number) {
                   kit_.wrap_length(700));
   tk().call("pack", question_heading, "-pady", tk::list(px(5), 0), "-padx",
             px(ScreenStyle::kMargin), "-fill", "x");
+  // Without it a question left blank reads as one answered right.
+  if (hooks_.count_and_unanswered && !chosen) {
+    const auto blank =
+        tk().create("label", sheet, "-text", "Not answered", "-font", kit_.style.small_bold, "-fg",
+                    ScreenStyle::kWarning, "-anchor", "w");
+    tk().call("pack", blank, "-anchor", "w", "-padx", px(ScreenStyle::kMargin));
+  }
 
   for (std::size_t k = 0; k < question.options.size(); ++k) {
     const std::string& option = question.options[k];

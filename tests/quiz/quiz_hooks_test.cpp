@@ -2,6 +2,8 @@
 // the intro screen, and one report of the finished attempt.
 #include <gtest/gtest.h>
 
+#include "exam/exam_intro.h"
+#include "quiz/display_scale.h"
 #include "quiz_fixture.h"
 
 class QuizHooksTest : public QuizTest {
@@ -10,6 +12,8 @@ class QuizHooksTest : public QuizTest {
     bank = make_question_bank();
     app.emplace(tk, ".", bank, devnull(), std::move(hooks));
   }
+
+  void intro_with_a_long_refusal();
 
   std::string entry() {
     for (const auto& child : children()) {
@@ -27,13 +31,17 @@ TEST_F(QuizHooksTest, TheNameIsAskedAboveTheStartButtonAndABlankOneDoesNotStart)
   hooks.ask_candidate_name = true;
   hooks.started = [&](const std::string& name) { started.push_back(name); };
   start_with(std::move(hooks));
-  ASSERT_EQ(classes_of_children(), (std::vector<std::string>{"Label", "Label", "Frame", "Button"}));
+  // The name's row, then the line that says why not, shown once it has
+  // something to say.
+  ASSERT_EQ(classes_of_children(),
+            (std::vector<std::string>{"Label", "Label", "Frame", "Label", "Button"}));
   const std::string row = children().at(2);
-  EXPECT_EQ(classes_of_children(row), (std::vector<std::string>{"Label", "Entry", "Label"}));
+  EXPECT_EQ(classes_of_children(row), (std::vector<std::string>{"Label", "Entry"}));
   EXPECT_EQ(text(children(row).at(0)), "Your name:");
   const std::string name = entry();
-  const std::string why = children(row).at(2);
+  const std::string why = children().at(3);
   EXPECT_EQ(text(why), "");
+  EXPECT_EQ(std::string(tk.call("winfo", "manager", why).str()), "");
 
   for (const char* blank : {"", "   ", "\t \n"}) {
     tk.call(name, "delete", 0, "end");
@@ -225,14 +233,15 @@ TEST_F(QuizHooksTest, ResumeGoesOnOnlyUnderTheSittingsOwnName) {
       "An unfinished exam of Ada.", "Ada", [&] { calls.push_back("resume"); },
       [&](const std::string& typed) { calls.push_back("start new as " + typed); }};
   start_with(std::move(hooks));
-  // The name's row (label, entry, its message), the offer's line, its buttons.
+  // The name's row (label, entry), its message, the offer's line, its buttons.
   const auto name_row = children(children().at(2));
-  const auto buttons = children(children().at(4));
+  const std::string why = children().at(3);
+  const auto buttons = children(children().at(5));
   ASSERT_EQ(text(buttons.at(0)), "Resume");
   tk.call(name_row.at(1), "insert", 0, "Bob");
   tk.call(buttons.at(0), "invoke");
   EXPECT_TRUE(calls.empty()) << "Bob took up Ada's sitting";
-  EXPECT_NE(text(name_row.at(2)).find("begun by Ada"), std::string::npos);
+  EXPECT_NE(text(why).find("begun by Ada"), std::string::npos);
   tk.call(name_row.at(1), "delete", 0, "end");
   tk.call(name_row.at(1), "insert", 0, " Ada ");
   tk.call(buttons.at(0), "invoke");
@@ -241,6 +250,64 @@ TEST_F(QuizHooksTest, ResumeGoesOnOnlyUnderTheSittingsOwnName) {
   tk.call(name_row.at(1), "insert", 0, "Bob");
   tk.call(buttons.at(1), "invoke");
   EXPECT_EQ(calls, (std::vector<std::string>{"resume", "start new as Bob"}));
+}
+
+// An exam's intro of several lines with the name asked, and a
+// refusal too long for one line: the window grows to keep Start whole in
+// view, and the refusal is shown whole under the entries.
+TEST_F(QuizHooksTest, TheIntroKeepsStartAndARefusalWholeInView) {
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    tk.call("tk", "scaling", std::to_string(dpi / 72.0));
+    // The window at its start size, as the program opens it.
+    const StartSize start = start_size(DisplayScale::of(tk));
+    tk.call("wm", "geometry", ".",
+            std::to_string(start.width) + "x" + std::to_string(start.height));
+    tk.call("update");
+    intro_with_a_long_refusal();
+    app.reset();
+    for (const auto& child : children()) tk.call("destroy", child);
+  }
+  tk.call("tk", "scaling", std::to_string(96 / 72.0));
+}
+
+void QuizHooksTest::intro_with_a_long_refusal() {
+  QuizHooks::Admission pending;
+  QuizHooks hooks;
+  hooks.ask_candidate_name = true;
+  IntroFacts facts;
+  facts.title = "Fire Safety 2027";
+  facts.text = "Read each question carefully.\nChoose one answer.\nAsk the invigilator if unsure.";
+  facts.questions = 8;
+  facts.minutes = 20;
+  hooks.intro = exam_intro(facts);
+  hooks.admit = [&](const std::string&, QuizHooks::Admission answer) {
+    pending = std::move(answer);
+  };
+  start_with(std::move(hooks));
+  const auto start_in_view = [&] {
+    tk.call("update");
+    const std::string start = children().back();
+    const int bottom = std::stoi(std::string(tk.call("winfo", "y", start).str())) +
+                       std::stoi(std::string(tk.call("winfo", "height", start).str()));
+    return tk.call("winfo", "ismapped", start).str() == "1" &&
+           bottom <= std::stoi(std::string(tk.call("winfo", "height", ".").str()));
+  };
+  EXPECT_TRUE(start_in_view());
+  tk.call(entry(), "insert", 0, "Ada Lovelace");
+  press("Start the exam and the timer");
+  ASSERT_TRUE(pending);
+  const std::string refusal =
+      "Ada Lovelace has a sitting of this exam under way at lab2-desk04: it goes on there, or at "
+      "any desk once the invigilator releases it.";
+  std::exchange(pending, nullptr)(refusal);
+  const std::string why = children().at(3);
+  EXPECT_EQ(text(why), refusal);
+  tk.call("update");
+  EXPECT_LE(std::stoi(std::string(tk.call("winfo", "reqwidth", why).str())),
+            std::stoi(std::string(tk.call("winfo", "width", ".").str())))
+      << "the line is cut";
+  EXPECT_TRUE(start_in_view());
 }
 
 TEST_F(QuizHooksTest, AnIntroNoteStandsAboveTheStartButton) {
@@ -414,7 +481,7 @@ TEST_F(QuizHooksTest, StartWaitsForItsAdmissionAndARefusalKeepsTheIntro) {
     std::exchange(pending, nullptr)(std::string("Ada has sat it."));
     EXPECT_EQ(app->title_label, std::nullopt) << "refused, yet started";
     EXPECT_TRUE(started.empty());
-    const std::string line = name_asked ? children(children().at(2)).at(2) : children().back();
+    const std::string line = name_asked ? children().at(3) : children().back();
     EXPECT_EQ(text(line), "Ada has sat it.");
 
     press("Start Quiz and Your Timer");  // asked again, and admitted
