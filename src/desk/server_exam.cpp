@@ -8,6 +8,7 @@
 
 #include "desk/desk_sitting.h"
 #include "desk/server_replies.h"
+#include "exam/exam_timer.h"
 #include "text/error_line.h"
 
 using nlohmann::json;
@@ -29,9 +30,34 @@ constexpr const char* kKeptHere =
     "back.";
 constexpr const char* kBack = "The exam server answers again: your answers are sent to it.";
 constexpr const char* kSubmitting = "Submitting your answers to the exam server\u2026";
+constexpr const char* kEndedByInvigilator =
+    "The invigilator ended your exam: your answers were submitted.";
+constexpr const char* kMovedAway =
+    "The invigilator moved your exam to another desk: it goes on where you start it again.";
+constexpr const char* kMovedNote =
+    "Nothing was submitted here: the exam server holds your answers for the desk where it goes "
+    "on.";
 constexpr const char* kResultLater =
     "The exam server cannot be reached: your answers are kept on this desk, and your result "
     "comes when the server has them.";
+
+// A field of the server's reply as text, or "" when it is missing or no text.
+std::string text_field(const json& reply, const char* field) {
+  if (!reply.is_object() || !reply.contains(field) || !reply[field].is_string()) return {};
+  return reply[field].get<std::string>();
+}
+
+// Where a sitting stands by the server's heartbeat: "sitting", "finished",
+// "released", "moved", or "" when the server could not say.
+std::string standing_of(const ServerLine::Reply& reply) {
+  if (reply.outcome != Outcome::kDone) return {};
+  const json beat = json::parse(reply.text, nullptr, false);
+  if (beat.is_object() && beat.contains("submitted") && beat["submitted"] == true) {
+    return "finished";
+  }
+  const std::string state = text_field(beat, "state");
+  return state.empty() ? "sitting" : state;
+}
 
 std::string host_name() {
   char name[256] = {};
@@ -103,33 +129,53 @@ void ServerExam::set_hooks() {
 }
 
 ExamIntro ServerExam::told_intro() const {
-  IntroFacts told;
-  told.title = facts_ ? facts_->title : *options_.exam_name;
-  if (facts_) {
-    told.text = facts_->intro;
-    told.questions = facts_->questions;
-    told.minutes = facts_->minutes;
-    told.pass_mark = facts_->pass_mark;
+  // Nothing is told of an exam the server has not described: not "0
+  // questions", not "no time limit".
+  if (!facts_) {
+    return {*options_.exam_name, "What this exam asks is told once the exam server answers.",
+            "Start the exam"};
   }
+  IntroFacts told;
+  told.title = facts_->title;
+  told.text = facts_->intro;
+  told.questions = facts_->questions;
+  told.minutes = facts_->minutes;
+  told.pass_mark = facts_->pass_mark;
   // Sat by a ticket, the candidate is whom the ticket names, not --candidate.
-  if (!facts_ || !facts_->tickets) told.candidate = options_.candidate;
+  if (!facts_->tickets) told.candidate = options_.candidate;
   return exam_intro(told);
 }
 
 // What this desk left unsent for this exam goes first, in order; a sitting
-// it left unfinished is offered to resume.
+// it left unfinished is offered to resume, while the server still has it
+// as this desk's. A journal goes once its submit is taken, or once the
+// server says its sitting finished or went on at another desk; never before.
 void ServerExam::send_left_sittings() {
   for (auto& [journal, read] : ServerJournal::left(*options_.record, *options_.exam_name)) {
     const bool submitted = !read.calls.empty() && read.calls.back().function == "submit";
     // Another candidate's sitting is sent on, never offered under this one's name.
     const bool theirs = !options_.candidate || *options_.candidate == read.heading.candidate;
-    if (!submitted && theirs) left_.emplace(journal, read);
-    line_.post([journal, read, submitted](ServerLine& line) mutable {
+    auto standing = std::make_shared<std::promise<std::string>>();
+    auto told = standing->get_future();
+    line_.post([journal, read, submitted, standing](ServerLine& line) mutable {
+      std::optional<ServerLine::Reply> last;
       for (const auto& call : read.calls) {
-        if (!line.deliver(call.function, call.arguments)) return;  // the line stopped
+        last = line.deliver(call.function, call.arguments);
+        if (!last) return;  // the line stopped
       }
-      if (submitted) journal.remove();
+      if (submitted && last->outcome == Outcome::kDone) {
+        journal.remove();
+        return standing->set_value("finished");
+      }
+      const std::string state = standing_of(line.call("heartbeat", {read.heading.attempt_id}));
+      if (state == "finished" || state == "moved") journal.remove();
+      standing->set_value(state);
     });
+    if (submitted || !theirs) continue;
+    // Asked for a few seconds at most, and only of a server that answered.
+    const bool told_in_time = facts_ && told.wait_for(kFactsWait) == std::future_status::ready;
+    const std::string state = told_in_time ? told.get() : "";
+    if (state.empty() || state == "sitting") left_.emplace(journal, read);
   }
 }
 
@@ -216,10 +262,20 @@ void ServerExam::follow_server_clock(const ServerLine::Reply& reply) {
   }
   const auto left = ms_left_from(json::parse(reply.text, nullptr, false));
   if (!left) return;
-  if (std::chrono::abs(std::chrono::milliseconds(*left) - window_.countdown->remaining()) >
-      std::chrono::seconds(2)) {
+  const auto added = std::chrono::milliseconds(*left) - window_.countdown->remaining();
+  if (std::chrono::abs(added) > std::chrono::seconds(2)) {
     ms_left_ = left;
     start_countdown();
+  }
+  // Time granted says so, not a clock that jumps without a word (a grant is
+  // whole minutes; a desk's clock drifts by seconds).
+  if (added >= std::chrono::seconds(30) && app_ != nullptr) {
+    const auto minutes = std::chrono::round<std::chrono::minutes>(added).count();
+    app_->show_question_note(std::to_string(minutes) +
+                             (minutes == 1 ? " minute was" : " minutes were") + " added: " +
+                             ExamTimer::clock_text(std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::milliseconds(*left))) +
+                             " left.");
   }
 }
 
@@ -247,12 +303,18 @@ void ServerExam::heard(const ServerLine::Reply& reply) {
     app_->time_up();
     return;
   }
-  if (reply.outcome != Outcome::kDone) return;
-  if (json::parse(reply.text, nullptr, false).value("submitted", false)) {
-    app_->time_up();
-    return;
+  const std::string state = standing_of(reply);
+  if (state == "released" || state == "moved") {
+    // Not this desk's any more: nothing is submitted from here.
+    moved_away_ = true;
+    app_->time_up(std::string(kMovedAway));
+  } else if (state == "finished") {
+    const bool by_invigilator =
+        text_field(json::parse(reply.text, nullptr, false), "ended_by") == "invigilator";
+    app_->time_up(by_invigilator ? std::optional<std::string>(kEndedByInvigilator) : std::nullopt);
+  } else if (state == "sitting") {
+    follow_server_clock(reply);
   }
-  follow_server_clock(reply);
 }
 
 // Each answer that changed since it was last sent, in order, journaled first.
@@ -283,7 +345,8 @@ void ServerExam::deliver(const std::string& function, const json& arguments,
     line_.post([journal, function, arguments, then](ServerLine& line) mutable {
       const auto reply = line.deliver(function, arguments);
       if (!reply) return;
-      if (function == "submit") journal.remove();
+      // A submit refused (the sitting went on elsewhere) keeps the journal.
+      if (function == "submit" && reply->outcome == Outcome::kDone) journal.remove();
       if (then) line.reply([then, reply] { then(*reply); });
     });
   });
@@ -295,6 +358,7 @@ std::optional<std::string> ServerExam::finish(const QuizApp& app) {
   const bool by_time = window_.countdown && window_.countdown->expired();
   if (window_.countdown) window_.countdown->stop();
   if (attempt_id_.empty()) return std::nullopt;
+  if (moved_away_) return std::string(kMovedNote);
   deliver("submit", {attempt_id_, by_time ? "true" : "false"},
           [this](const ServerLine::Reply& reply) { show_result(reply); });
   return std::string(reachable_ ? kSubmitting : kResultLater);

@@ -80,6 +80,8 @@ class ServerExam {
   std::optional<std::pair<ServerJournal, ServerJournal::Read>> left_;
   bool reachable_ = true;
   bool finished_ = false;
+  // The invigilator released the sitting, or it went on at another desk.
+  bool moved_away_ = false;
   // Sat by a ticket: the hooks go to the window, this stays.
   bool by_ticket_ = false;
   tk::Interp* tk_ = nullptr;

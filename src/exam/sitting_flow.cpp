@@ -19,6 +19,7 @@ int SittingFlow::unanswered() const {
 
 void SittingFlow::reset() {
   position_ = 0;
+  reviewed_ = false;
   answers_.clear();
 }
 
@@ -80,6 +81,8 @@ bool SittingFlow::keep_choice(int chosen) {
 }
 
 SittingFlow::Then SittingFlow::after_confirm(bool review_before_submit) {
+  // A question reached from the review is one the candidate went back to.
+  if (review_before_submit && reviewed_) return Then::kReview;
   if (position_ + 1 < count()) {
     ++position_;
     return Then::kNextQuestion;

@@ -55,7 +55,7 @@ class SittingFlow {
   // A screen was shown: a press is too soon for a moment from now.
   void screen_shown();
   bool too_soon() const;
-  void review_shown() { reviewing_ = true; }
+  void review_shown() { reviewing_ = reviewed_ = true; }
 
   // Previous and Next: whether the question on show changed (not at the
   // first or the last).
@@ -67,7 +67,8 @@ class SittingFlow {
   // A choice that is the answer as it is made (the exam screens): whether
   // it changed what was kept.
   bool keep_choice(int chosen);
-  // After a kept choice's Confirm: where the sitting goes.
+  // After a kept choice's Confirm: where the sitting goes (once the review
+  // has been shown, back to it).
   enum class Then { kNextQuestion, kReview, kOver };
   Then after_confirm(bool review_before_submit);
   // From the review: to a question, or Submit.
@@ -89,6 +90,7 @@ class SittingFlow {
   int position_ = 0;
   bool started_ = false;
   bool reviewing_ = false;
+  bool reviewed_ = false;
   bool finished_ = false;
   bool ended_by_time_ = false;
   std::chrono::steady_clock::time_point shown_at_{};

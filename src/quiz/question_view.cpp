@@ -9,9 +9,7 @@ QuestionView::QuestionView(const ScreenKit& kit, const QuizHooks& hooks, const S
       hooks_(hooks),
       flow_(flow),
       scrolling_(scrolling),
-      indicators_(kit.tk, kit.style.small) {
-  show_focused_command_ = tk::Command(kit.tk, [this](tk::Args a) { show_focused(a); });
-}
+      indicators_(kit.tk, kit.style.small) {}
 
 // The interpreter may outlive the screen (tests build many apps in one):
 // nothing is left behind that would call into it.

@@ -50,7 +50,6 @@ class QuestionView {
  private:
   void build(const std::string& body, const std::string& buttons, const Commands& commands);
   void leave_scrolling();
-  void show_focused(tk::Args args);
   void release_var();
   tk::Interp& tk() const { return kit_.tk; }
   int px(int standard) const { return kit_.px(standard); }
@@ -65,6 +64,5 @@ class QuestionView {
   // The option buttons, in order, for the answer keys.
   std::vector<std::string> option_buttons_;
   OptionIndicators indicators_;
-  tk::Command show_focused_command_;
   bool scrolls_ = false;
 };

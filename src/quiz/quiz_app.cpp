@@ -9,7 +9,7 @@ QuizApp::QuizApp(tk::Interp& tk, std::string master_window, std::span<const Ques
       kit_{tk, master, DisplayScale::of(tk), {}},
       intro_(kit_, hooks_, fit_window_),
       question_(kit_, hooks_, flow_, scrolling_),
-      review_(kit_, flow_),
+      review_(kit_, flow_, scrolling_),
       result_(kit_, hooks_, flow_, scrolling_, listing_fd, fit_window_, announce_) {
   start_quiz_command_ = tk::Command(tk_, [this](tk::Args) { start_quiz(); });
   prev_question_command_ = tk::Command(tk_, [this](tk::Args) { prev_question(); });
@@ -174,8 +174,10 @@ void QuizApp::check_answer() {
   display_question();
 }
 
-void QuizApp::time_up() {
-  if (!flow_.time_up()) return;  // already over
+void QuizApp::time_up(std::optional<std::string> why) {
+  if (!flow_.on_question()) return;  // already over
+  if (why) result_.set_end_line(std::move(*why));
+  if (!flow_.time_up()) return;
   display_question();
 }
 

@@ -50,8 +50,9 @@ class QuizApp {
   void display_review();
   void display_result();
   // The time is up: the exam ends as though Confirm had been pressed on the
-  // last question; what was not confirmed has no answer.
-  void time_up();
+  // last question; what was not confirmed has no answer. why: what the
+  // result screen says ended it, when not the time limit.
+  void time_up(std::optional<std::string> why = std::nullopt);
   // Replaces the line at the foot of the result screen (none: no line), as
   // when a save that ran off the event loop is done.
   void show_result_note(std::optional<std::string> note) { result_.show_note(std::move(note)); }

@@ -43,11 +43,12 @@ void ResultView::display(bool timed) {
     display_score();
   }
   // With the time in view, an exam the time limit ended says so.
-  if (flow_.ended_by_time() && timed) {
-    const auto line = tk().create("label", master(), "-text", std::string(kTimeUpLine), "-font",
-                                  kit_.style.body, "-fg", ScreenStyle::kWarning);
+  if (flow_.ended_by_time() && (timed || end_line_)) {
+    const std::string said = end_line_.value_or(kTimeUpLine);
+    const auto line = tk().create("label", master(), "-text", said, "-font", kit_.style.body, "-fg",
+                                  ScreenStyle::kWarning, "-wraplength", kit_.wrap_length(700));
     tk().call("pack", line, "-pady", tk::list(px(10), 0));
-    if (hooks_.listener) lines_.emplace_back(kTimeUpLine);
+    if (hooks_.listener) lines_.push_back(said);
   }
   if (hooks_.next_candidate) display_next_candidate();
   note_label_.reset();

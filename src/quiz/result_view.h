@@ -39,6 +39,9 @@ class ResultView {
   void display(bool timed);
   // The line at the foot (none: no line), as the screen is next drawn.
   void set_note(std::optional<std::string> note) { note_ = std::move(note); }
+  // What ended the sitting before its Submit, said in place of "Time is up"
+  // (the invigilator, say), shown whether or not the time was in view.
+  void set_end_line(std::string line) { end_line_ = std::move(line); }
   // Replaces that line on the screen too, once it is drawn.
   void show_note(std::optional<std::string> note);
   // The awaited result came: its figures, and the prompts already listed.
@@ -68,6 +71,7 @@ class ResultView {
   tk::IdleCall& refit_;
   tk::IdleCall& announce_;
   std::optional<std::string> note_;
+  std::optional<std::string> end_line_;
   bool listed_ = false;
   std::optional<Worked> worked_;
   // The label showing the note, if any, and the answer sheet's frame it is packed before.

@@ -15,6 +15,9 @@ std::string review_text(const std::string& option) {
 
 }  // namespace
 
+ReviewView::ReviewView(const ScreenKit& kit, const SittingFlow& flow, ScrollingAreas& scrolling)
+    : kit_(kit), flow_(flow), scrolling_(scrolling) {}
+
 std::string ReviewView::unanswered_line() const {
   const int left = flow_.unanswered();
   if (left == 0) return "Every question is answered.";
@@ -39,7 +42,19 @@ void ReviewView::display(const std::string& go_to_command, const std::string& su
       tk.create("label", kit_.master, "-text", unanswered_line(), "-font", kit_.style.small);
   tk.call("pack", line, "-side", "bottom", "-pady", kit_.px(10));
 
-  const auto list = tk.create("frame", kit_.master);
+  // The list scrolls when the window cannot hold it: by the wheel, by its
+  // scroll bar (shown only then), and to whichever button Tab reaches.
+  if (fit_command_.empty()) {
+    fit_command_ = tk::Command(tk, [this](tk::Args a) { fit_canvas(a); });
+    scrolled_command_ = tk::Command(tk, [this](tk::Args a) { scrolled(a); });
+  }
+  const auto container = tk.create("frame", kit_.master);
+  const auto area = scrolling_.make(container);
+  const std::string& list = area.body;
+  tk.call(area.canvas, "configure", "-highlightthickness", 0, "-borderwidth", 0, "-yscrollcommand",
+          tk::list(scrolled_command_.name(), area.scrollbar));
+  tk.call("bind", list, "<Configure>",
+          "+" + std::string(tk::list(fit_command_.name(), area.canvas, list).str()));
   const int columns = flow_.count() > 10 ? 2 : 1;
   const int rows = (flow_.count() + columns - 1) / columns;
   for (int position = 0; position < flow_.count(); ++position) {
@@ -54,8 +69,44 @@ void ReviewView::display(const std::string& go_to_command, const std::string& su
     if (!chosen) tk.call(button, "configure", "-fg", ScreenStyle::kWarning);
     tk.call("grid", button, "-row", position % rows, "-column", position / rows, "-padx",
             kit_.px(4), "-pady", kit_.px(1), "-sticky", "we");
+    scrolling_.keep_in_view(area.canvas, button);
   }
-  tk.call("pack", list, "-padx", kit_.px(10));
+  tk.call("pack", area.canvas, "-side", "left", "-fill", "y", "-expand", 1);
+  tk.call("pack", container, "-padx", kit_.px(10), "-fill", "y", "-expand", 1);
+  scrolling_.bind_wheel(area.canvas);
+  // Sized before the window is fitted to the screen, which then grows to
+  // show the whole list where the screen allows.
+  tk.call("update", "idletasks");
+  size_canvas(area.canvas, list);
+}
+
+// The canvas asks for the list's whole size: a window that can hold it
+// shows it as a plain list.
+void ReviewView::size_canvas(const std::string& canvas, const std::string& list) {
+  kit_.tk.call(canvas, "configure", "-width", kit_.tk.call("winfo", "reqwidth", list), "-height",
+               kit_.tk.call("winfo", "reqheight", list));
+}
+
+void ReviewView::fit_canvas(tk::Args args) {
+  size_canvas(std::string(tk::Obj(tk::word(args, 0)).str()),
+              std::string(tk::Obj(tk::word(args, 1)).str()));
+}
+
+// The scroll bar stands beside the list only while part of it is hidden.
+void ReviewView::scrolled(tk::Args args) {
+  const tk::Obj scrollbar(tk::word(args, 0));
+  const tk::Obj first(tk::word(args, 1)), last(tk::word(args, 2));
+  kit_.tk.call(scrollbar, "set", first, last);
+  double top = 0, bottom = 1;
+  Tcl_GetDoubleFromObj(nullptr, first.get(), &top);
+  Tcl_GetDoubleFromObj(nullptr, last.get(), &bottom);
+  const bool all_shown = top <= 0 && bottom >= 1;
+  const bool packed = !kit_.tk.call("winfo", "manager", scrollbar).str().empty();
+  if (all_shown && packed) {
+    kit_.tk.call("pack", "forget", scrollbar);
+  } else if (!all_shown && !packed) {
+    kit_.tk.call("pack", scrollbar, "-side", "right", "-fill", "y");
+  }
 }
 
 bool ReviewView::submit_confirmed() const {

@@ -1,6 +1,7 @@
 #include "quiz/scrolling_area.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -13,6 +14,7 @@ ScrollingAreas::ScrollingAreas(tk::Interp& tk, std::string master)
     : tk_(tk), master_(std::move(master)) {
   scroll_region_command_ = tk::Command(tk_, [this](tk::Args a) { update_scroll_region(a); });
   scroll_command_ = tk::Command(tk_, [this](tk::Args a) { scroll(a); });
+  show_focused_command_ = tk::Command(tk_, [this](tk::Args a) { show_focused(a); });
 }
 
 ScrollingAreas::Area ScrollingAreas::make(const std::string& container) {
@@ -76,4 +78,39 @@ void ScrollingAreas::unbind_wheel() {
     // The main window is already gone, and its bindings with it.
   }
   wheel_bound_ = false;
+}
+
+void ScrollingAreas::keep_in_view(const std::string& canvas, const std::string& widget) {
+  tk_.call("bind", widget, "<FocusIn>", tk::list(show_focused_command_.name(), canvas, widget));
+}
+
+// Scrolls the canvas just enough that the focused widget is in view.
+void ScrollingAreas::show_focused(tk::Args args) {
+  const tk::Obj canvas(tk::word(args, 0));
+  const tk::Obj widget(tk::word(args, 1));
+  const auto pixels = [&](const char* what, const tk::Obj& path) {
+    return std::stod(std::string(tk_.call("winfo", tk_.literal(what), path).str()));
+  };
+  const auto list_double = [](const tk::Obj& list, int index, int size) -> std::optional<double> {
+    Tcl_Obj** words = nullptr;
+    int count = 0;
+    double value = 0;
+    if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &words) != TCL_OK || count != size ||
+        Tcl_GetDoubleFromObj(nullptr, words[index], &value) != TCL_OK) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  const auto height = list_double(tk_.call(canvas, "cget", "-scrollregion"), 3, 4);
+  const auto first = list_double(tk_.call(canvas, "yview"), 0, 2);
+  if (!height || *height <= 0 || !first) return;
+  const double top = pixels("y", widget);
+  const double bottom = top + pixels("height", widget);
+  const double shown = pixels("height", canvas);
+  const double visible_top = *first * *height;
+  if (top < visible_top) {
+    tk_.call(canvas, "yview", "moveto", tk::Obj(Tcl_NewDoubleObj(top / *height)));
+  } else if (bottom > visible_top + shown) {
+    tk_.call(canvas, "yview", "moveto", tk::Obj(Tcl_NewDoubleObj((bottom - shown) / *height)));
+  }
 }

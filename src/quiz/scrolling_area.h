@@ -24,13 +24,17 @@ class ScrollingAreas {
   // The wheel, anywhere over canvas or inside it, scrolls it.
   void bind_wheel(const std::string& canvas);
   void unbind_wheel();
+  // Whenever widget (in the canvas's frame) takes the focus, the canvas
+  // scrolls just enough to show it: Tab never lands out of sight.
+  void keep_in_view(const std::string& canvas, const std::string& widget);
 
  private:
   void update_scroll_region(tk::Args args);
   void scroll(tk::Args args);
+  void show_focused(tk::Args args);
 
   tk::Interp& tk_;
   std::string master_;
-  tk::Command scroll_region_command_, scroll_command_;
+  tk::Command scroll_region_command_, scroll_command_, show_focused_command_;
   bool wheel_bound_ = false;
 };

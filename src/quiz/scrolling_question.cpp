@@ -39,7 +39,7 @@ void QuestionView::display_scrolling(const Commands& commands) {
   }
   for (const auto& option : tk().children(body)) {
     if (tk().call("winfo", "class", option).str() != "Radiobutton") continue;
-    tk().call("bind", option, "<FocusIn>", tk::list(show_focused_command_.name(), canvas, option));
+    scrolling_.keep_in_view(canvas, option);
   }
 }
 
@@ -53,36 +53,5 @@ void QuestionView::leave_scrolling() {
     }
   } catch (const tk::Error&) {
     // The main window is already gone, and its bindings with it.
-  }
-}
-
-// Scrolls the canvas just enough that the focused option is in view.
-void QuestionView::show_focused(tk::Args args) {
-  const tk::Obj canvas(tk::word(args, 0));
-  const tk::Obj widget(tk::word(args, 1));
-  const auto pixels = [&](const char* what, const tk::Obj& path) {
-    return std::stod(std::string(tk().call("winfo", tk().literal(what), path).str()));
-  };
-  const auto list_double = [](const tk::Obj& list, int index, int size) -> std::optional<double> {
-    Tcl_Obj** words = nullptr;
-    int count = 0;
-    double value = 0;
-    if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &words) != TCL_OK || count != size ||
-        Tcl_GetDoubleFromObj(nullptr, words[index], &value) != TCL_OK) {
-      return std::nullopt;
-    }
-    return value;
-  };
-  const auto height = list_double(tk().call(canvas, "cget", "-scrollregion"), 3, 4);
-  const auto first = list_double(tk().call(canvas, "yview"), 0, 2);
-  if (!height || *height <= 0 || !first) return;
-  const double top = pixels("y", widget);
-  const double bottom = top + pixels("height", widget);
-  const double shown = pixels("height", canvas);
-  const double visible_top = *first * *height;
-  if (top < visible_top) {
-    tk().call(canvas, "yview", "moveto", tk::Obj(Tcl_NewDoubleObj(top / *height)));
-  } else if (bottom > visible_top + shown) {
-    tk().call(canvas, "yview", "moveto", tk::Obj(Tcl_NewDoubleObj((bottom - shown) / *height)));
   }
 }

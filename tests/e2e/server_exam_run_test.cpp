@@ -603,35 +603,27 @@ TEST_F(ServerExamRun, TheRoomsWindowActsOnTheRowChosen) {
     std::this_thread::sleep_for(100ms);  // until the server's rows are shown
   }
   settle();
-  const auto keys = [&](const std::vector<std::string>& typed, Window to) {
-    std::vector<std::string> args = {"key", "--window", std::to_string(to), "--delay", "40"};
+  // Typed as a person types them (to the window with the focus): keys sent
+  // to a window that closes halfway leave the keyboard unfit for later tests.
+  const auto keys = [&](const std::vector<std::string>& typed) {
+    std::vector<std::string> args = {"key", "--delay", "40"};
     args.insert(args.end(), typed.begin(), typed.end());
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(to)}), 0);
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window)}), 0);
     ASSERT_EQ(xdotool(args), 0);
   };
-  // Yes, by Alt-Y, until the question has gone: the keys may come before
-  // the dialog has taken the focus, and the last goes to a window closed.
-  const auto answer_yes = [&](const std::string& title) {
-    for (int tries = 0; tries < 20 && x.find_window(title, 500) != 0; ++tries) {
-      const Window asked = x.find_window(title, 0);
-      if (asked != 0) xdotool({"key", "--window", std::to_string(asked), "alt+y"});
-    }
-    EXPECT_EQ(x.find_window(title, 0), 0u) << title;
-  };
-  // The third row (Down from the first twice), then End sitting.
-  keys({"Tab", "Down", "Down", "alt+e"}, window);
-  const Window asked = x.find_window("End the sitting?");
-  ASSERT_NE(asked, 0u);
+  // The third row (Down from the first twice), then End sitting; a refresh
+  // lands while its question is open; then Yes.
+  keys({"Tab", "Down", "Down", "alt+e"});
+  ASSERT_NE(x.find_window("End the sitting?"), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(kRoomRefreshMs + 1500));
-  answer_yes("End the sitting?");
+  answer_dialog(x, "End the sitting?", {"alt+y"});
   wait_for("SELECT candidate || ' ' || attempt_id FROM attempts WHERE ended_by = 'invigilator'",
            "Candidate 02 " + chosen_id, 20s);
   EXPECT_EQ(query("SELECT count(*) FROM attempts"), "1");
 
   // The next row: extra time, asked first, with no reason typed.
-  keys({"Down", "alt+g"}, window);
-  ASSERT_NE(x.find_window("Grant extra time?"), 0u);
-  answer_yes("Grant extra time?");
+  keys({"Down", "alt+g"});
+  answer_dialog(x, "Grant extra time?", {"alt+y"});
   wait_for("SELECT candidate || ' ' || minutes FROM room_actions WHERE action = 'grant'",
            "Candidate 03 10", 20s);
   EXPECT_EQ(query("SELECT count(*) FROM sittings WHERE deadline > started_at + interval '25 min'"),

@@ -45,6 +45,7 @@ inline void show_exam_screens(QuizHooks& hooks) {
   hooks.number_options = true;
   hooks.roomy_result = true;
   hooks.answer_keys = true;
+  hooks.count_and_unanswered = true;
 }
 
 inline ExamIntro run_intro(const std::string& facts, bool timed = false) {

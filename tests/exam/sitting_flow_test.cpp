@@ -68,6 +68,9 @@ TEST(SittingFlow, ChoicesKeptAsMadeThenTheReviewThenSubmit) {
   EXPECT_TRUE(flow.go_to(1));
   flow.screen_shown();
   EXPECT_FALSE(flow.reviewing());
+  EXPECT_EQ(flow.after_confirm(true), SittingFlow::Then::kReview)
+      << "a question reached from the review goes back to it";
+  EXPECT_EQ(flow.position(), 1);
   flow.submit();
   EXPECT_FALSE(flow.on_question());
   SittingFlow plain(bank);

@@ -47,13 +47,14 @@ class ExamScreens : public QuizTest {
     return lines;
   }
 
-  std::optional<std::string> find_prefix(const std::string& prefix) {
-    for (const auto& child : children()) {
-      for (const auto& inner : children(child)) {
-        if (widget_class(inner) == "Button" && cget(inner, "-text").starts_with(prefix)) {
-          return inner;
-        }
+  // A button whose text starts so, however deep (the review's list scrolls).
+  std::optional<std::string> find_prefix(const std::string& prefix,
+                                         const std::string& parent = ".") {
+    for (const auto& child : children(parent)) {
+      if (widget_class(child) == "Button" && cget(child, "-text").starts_with(prefix)) {
+        return child;
       }
+      if (auto found = find_prefix(prefix, child)) return found;
     }
     return std::nullopt;
   }
@@ -82,6 +83,56 @@ TEST_F(ExamScreens, AChoiceIsKeptAsItIsMadeAndShownWhenItsQuestionComesBack) {
   press("Confirm");  // nothing chosen: left unanswered, not answered blank
   EXPECT_EQ(recorded(), (std::map<int, std::optional<std::string>>{{0, "c"}}));
   EXPECT_EQ(shown_question_number(), "Question 3");
+}
+
+// A review longer than the window can show scrolls: its scroll bar comes,
+// the wheel moves it, and a button Tab reaches is brought into view. A
+// question reached from it goes back to it at its Confirm.
+TEST_F(ExamScreens, AReviewLongerThanTheWindowScrollsToWhatTheKeysReach) {
+  bank.clear();
+  for (int q = 1; q <= 30; ++q)
+    bank.push_back({"Question " + std::to_string(q) + "?", {"x", "y"}, "x"});
+  QuizHooks hooks;
+  hooks.choice_is_answer = true;
+  hooks.review_before_submit = true;
+  app.emplace(tk, ".", bank, devnull(), std::move(hooks));
+  press("Start Quiz and Your Timer");
+  for (int q = 0; q < 30; ++q) press("Confirm");
+  tk.call("update");  // the window fitted to the list, as far as the screen allows
+  tk.call("wm", "geometry", ".", "750x400");  // then made smaller by the user
+  tk.call("update");
+  const auto last = find_prefix("Question 30: ");
+  ASSERT_TRUE(last);
+  const std::string list = std::string(tk.call("winfo", "parent", *last).str());
+  const std::string canvas = std::string(tk.call("winfo", "parent", list).str());
+  const auto top = [&] {
+    tk.call("update");
+    return std::stod(std::string(tk.call("lindex", tk.call(canvas, "yview"), 0).str()));
+  };
+  std::optional<std::string> scrollbar;
+  for (const auto& child : children(std::string(tk.call("winfo", "parent", canvas).str()))) {
+    if (widget_class(child) == "Scrollbar") scrollbar = child;
+  }
+  ASSERT_TRUE(scrollbar);
+  EXPECT_EQ(std::string(tk.call("winfo", "manager", *scrollbar).str()), "pack");
+  EXPECT_EQ(top(), 0.0);
+
+  tk.call("focus", "-force", *last);  // as Tab brings it
+  EXPECT_GT(top(), 0.0);
+  const int bottom = std::stoi(std::string(tk.call("winfo", "rooty", *last).str())) +
+                     std::stoi(std::string(tk.call("winfo", "height", *last).str()));
+  EXPECT_LE(bottom, std::stoi(std::string(tk.call("winfo", "rooty", canvas).str())) +
+                        std::stoi(std::string(tk.call("winfo", "height", canvas).str())))
+      << "the focused button is still out of view";
+
+  tk.call(canvas, "yview", "moveto", 0);
+  tk.call("event", "generate", canvas, "<Button-5>");  // the wheel, down
+  EXPECT_GT(top(), 0.0);
+
+  press("Question 2: not answered");
+  press("Confirm");
+  EXPECT_TRUE(find_prefix("Question 30: ")) << "Confirm went on instead of back to the review";
+  EXPECT_EQ(shown_question_number(), "");
 }
 
 TEST_F(ExamScreens, TheAttemptEndsOnlyThroughTheReviewAndItsSubmit) {

@@ -721,6 +721,35 @@ TEST_F(ExamRoom, AReleasedSittingGoesOnAtAnotherDeskWithItsAnswersAndTime) {
             "release " + invigilator_role + " Ada " + id + " desk 1 froze");
 }
 
+// The heartbeat tells a desk where its sitting stands, as a value it can
+// act on: under way, released, gone on at another desk (the old desk's
+// handle), finished by the invigilator. None of it is an error to retry.
+TEST_F(ExamRoom, TheHeartbeatSaysWhereTheSittingStands) {
+  const json first = begin("Ada");
+  const std::string id = first["attempt_id"], first_handle = first["handle"];
+  const auto standing = [&](const std::string& handle) {
+    const Called beat = as_desk("SELECT quiz_heartbeat($1)", {handle});
+    EXPECT_TRUE(beat.ok) << beat.value;
+    const json told = json::parse(beat.value);
+    return told.value("state", std::string("-")) + " " +
+           (told.contains("ended_by") && told["ended_by"].is_string()
+                ? told["ended_by"].get<std::string>()
+                : "-");
+  };
+  EXPECT_EQ(standing(first_handle), "sitting -");
+  ASSERT_TRUE(as_invigilator("SELECT quiz_release($1, NULL)", {id}).ok);
+  EXPECT_EQ(standing(first_handle), "released -");
+  const Called taken =
+      as_desk("SELECT quiz_begin_sitting('Fire safety 2027', 'Ada', 'ember-42', 'desk-2')");
+  ASSERT_TRUE(taken.ok) << taken.value;
+  const std::string handle = json::parse(taken.value)["handle"];
+  EXPECT_EQ(standing(first_handle), "moved -");
+  EXPECT_EQ(standing(handle), "sitting -");
+  ASSERT_TRUE(as_invigilator("SELECT quiz_end_sitting($1, NULL)", {id}).ok);
+  EXPECT_EQ(standing(handle), "finished invigilator");
+  EXPECT_EQ(standing(first_handle), "moved -");
+}
+
 // Extra time: granted before a sitting, it is there at its start; granted
 // during one, the desk's next word with the server tells it; an exam
 // without a limit and nonsense minutes are refused.

@@ -642,17 +642,33 @@ CREATE OR REPLACE FUNCTION quiz_submit(attempt uuid, by_time boolean) RETURNS js
   END $$;
 
 -- The desk's word every few seconds: the room hears from it, and it
--- learns the time left (extra time granted) and whether it was ended.
+-- learns the time left (extra time granted) and where its sitting stands:
+-- 'sitting'; 'finished' (and by whom it was ended); or, no longer the
+-- desk's, 'released' or 'moved' to another desk. A desk that lost its
+-- sitting is told so as a value, to stop without submitting anything.
 CREATE OR REPLACE FUNCTION quiz_heartbeat(attempt uuid) RETURNS json
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp AS $$
   DECLARE
-    s public.sittings := quiz_held_sitting(attempt);
+    s public.sittings;
   BEGIN
+    BEGIN
+      s := quiz_held_sitting(attempt);
+    EXCEPTION WHEN SQLSTATE 'QZ002' THEN
+      RETURN json_build_object('state',
+        CASE WHEN EXISTS (SELECT 1 FROM public.sittings r
+                           WHERE r.handle_sha256 = quiz_handle_sha256(attempt)
+                             AND r.released_at IS NOT NULL)
+             THEN 'released' ELSE 'moved' END);
+    END;
     IF s.submitted_at IS NULL THEN
       UPDATE public.sittings SET last_heard = quiz_now() WHERE attempt_id = s.attempt_id;
     END IF;
     RETURN json_build_object('ms_left', quiz_ms_left(s),
-                             'submitted', s.submitted_at IS NOT NULL);
+                             'submitted', s.submitted_at IS NOT NULL,
+                             'state', CASE WHEN s.submitted_at IS NULL THEN 'sitting'
+                                           ELSE 'finished' END,
+                             'ended_by', (SELECT a.ended_by FROM public.attempts a
+                                           WHERE a.attempt_id = s.attempt_id));
   END $$;
 
 CREATE OR REPLACE FUNCTION quiz_room_action(act text, s public.sittings, exam_title text,
