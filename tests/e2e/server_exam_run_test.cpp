@@ -591,6 +591,11 @@ TEST_F(ServerExamRun, TheRoomsWindowActsOnTheRowChosen) {
   }
   const std::string chosen_id =
       query("SELECT attempt_id FROM sittings WHERE candidate = 'Candidate 02'");
+  // A room as the README pictures it: one sitting released, one desk silent.
+  fresh->in_store("SELECT quiz_release(attempt_id, NULL) FROM sittings"
+                  " WHERE candidate = 'Candidate 05'");
+  fresh->in_store("UPDATE sittings SET last_heard = now() - interval '2 minutes'"
+                  " WHERE candidate = 'Candidate 06'");
   const std::vector<std::string> room_env = {
       "PGUSER=" + invigilator, "PGPASSFILE=" + (folder / "room-pgpass").string(), "PGPASSWORD"};
   QuizProcess room(room_env, QuizProcess::Stdout::Capture,
