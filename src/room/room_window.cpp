@@ -28,7 +28,28 @@ void RoomWindow::build() {
   tk_.call("wm", "title", ".", "Exam room");
   const std::string frame = tk_.create("ttk::frame", ".", "-padding", 8);
   tk_.call("pack", frame, "-fill", "both", "-expand", 1);
+  build_table(frame);
+  const std::string bar = frame + ".actions";
+  tk_.call("ttk::frame", bar, "-padding", tk::list(0, 8, 0, 0));
+  build_actions(bar);
+  status_ = frame + ".status";
+  answer_ = frame + ".answer";
+  // Wrapped, not cut: a lockout or the server's refusal is read whole.
+  tk_.call("ttk::label", status_, "-text", "Asking the server\u2026", "-padding",
+           tk::list(0, 2, 0, 0), "-wraplength", 950);
+  tk_.call("ttk::label", answer_, "-text", "", "-padding", tk::list(0, 6, 0, 0), "-wraplength",
+           950);
 
+  tk_.call("pack", status_, "-side", "bottom", "-fill", "x");
+  tk_.call("pack", answer_, "-side", "bottom", "-fill", "x");
+  tk_.call("pack", bar, "-side", "bottom", "-fill", "x");
+  tk_.call("pack", frame + ".across", "-side", "bottom", "-fill", "x");
+  tk_.call("pack", frame + ".scroll", "-side", "right", "-fill", "y");
+  tk_.call("pack", table_, "-side", "left", "-fill", "both", "-expand", 1);
+}
+
+// The sittings' table with its two scroll bars (frame.scroll, frame.across).
+void RoomWindow::build_table(const std::string& frame) {
   table_ = frame + ".sittings";
   tk::Obj columns = tk::list(std::string_view(kColumns[0]), std::string_view(kColumns[1]),
                              std::string_view(kColumns[2]), std::string_view(kColumns[3]),
@@ -52,9 +73,10 @@ void RoomWindow::build() {
            tk::list(table_, "xview"));
   tk_.call(table_, "configure", "-yscrollcommand", tk::list(scroll, "set"), "-xscrollcommand",
            tk::list(across, "set"));
+}
 
-  const std::string bar = frame + ".actions";
-  tk_.call("ttk::frame", bar, "-padding", tk::list(0, 8, 0, 0));
+// Minutes, Reason, and the three actions, each also Alt and its letter.
+void RoomWindow::build_actions(const std::string& bar) {
   minutes_var_ = tk_.new_name("room_minutes");
   reason_var_ = tk_.new_name("room_reason");
   tk_.set_var(minutes_var_, "10");
@@ -86,20 +108,6 @@ void RoomWindow::build() {
        {".minutes_label", ".minutes", ".reason_label", ".reason", ".grant", ".release", ".end"}) {
     tk_.call("pack", bar + part, "-side", "left", "-padx", tk::list(0, 6));
   }
-  status_ = frame + ".status";
-  answer_ = frame + ".answer";
-  // Wrapped, not cut: a lockout or the server's refusal is read whole.
-  tk_.call("ttk::label", status_, "-text", "Asking the server\u2026", "-padding",
-           tk::list(0, 2, 0, 0), "-wraplength", 950);
-  tk_.call("ttk::label", answer_, "-text", "", "-padding", tk::list(0, 6, 0, 0), "-wraplength",
-           950);
-
-  tk_.call("pack", status_, "-side", "bottom", "-fill", "x");
-  tk_.call("pack", answer_, "-side", "bottom", "-fill", "x");
-  tk_.call("pack", bar, "-side", "bottom", "-fill", "x");
-  tk_.call("pack", across, "-side", "bottom", "-fill", "x");
-  tk_.call("pack", scroll, "-side", "right", "-fill", "y");
-  tk_.call("pack", table_, "-side", "left", "-fill", "both", "-expand", 1);
 }
 
 // The room as the server has it now; one question at a time.

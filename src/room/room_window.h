@@ -26,6 +26,8 @@ class RoomWindow {
 
  private:
   void build();
+  void build_table(const std::string& frame);
+  void build_actions(const std::string& bar);
   void refresh();
   void show(const std::string& json_text, const std::string& fault);
   void show_rows(const std::vector<RoomRow>& in_order);
